@@ -1,0 +1,182 @@
+// Device contexts: creation, the objects selected into them and their drawing attributes.
+#include "platform/gdi/display_metrics.h"
+#include "platform/gdi/handle_table.h"
+#include "platform/gdi/stock_objects.h"
+
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace gdi {
+
+surface* dc_object::target() const {
+    if (external != nullptr) return external;
+    bitmap_object* b = find_bitmap(bitmap);
+    return b != nullptr ? &b->pixels : nullptr;
+}
+
+namespace {
+
+void select_into(HGDIOBJ& slot, HGDIOBJ object_handle) {
+    if (object* old = handle_table::instance().find(slot)) --old->selections;
+    if (object* now = handle_table::instance().find(object_handle)) ++now->selections;
+    slot = object_handle;
+}
+
+} // namespace
+
+} // namespace gdi
+
+using namespace gdi;
+
+HDC CreateCompatibleDC(HDC hdc) {
+    if (hdc != nullptr && find_dc(hdc) == nullptr) return nullptr;
+    auto dc = std::make_unique<dc_object>();
+    // Every context's colour format is the display's 32-bit one, so a memory context is compatible
+    // with any other context; it starts with the platform's default objects selected.
+    HGDIOBJ pen = nullptr, brush = nullptr, font = nullptr, bitmap = nullptr;
+    select_into(pen, stock_object(BLACK_PEN));
+    select_into(brush, stock_object(WHITE_BRUSH));
+    select_into(font, stock_object(SYSTEM_FONT));
+    select_into(bitmap, default_bitmap());
+    dc->pen = static_cast<HPEN>(pen);
+    dc->brush = static_cast<HBRUSH>(brush);
+    dc->font = static_cast<HFONT>(font);
+    dc->bitmap = static_cast<HBITMAP>(bitmap);
+    return static_cast<HDC>(handle_table::instance().insert(std::move(dc)));
+}
+
+BOOL DeleteDC(HDC hdc) {
+    dc_object* dc = find_dc(hdc);
+    if (dc == nullptr || dc->external != nullptr) return FALSE;
+    HGDIOBJ slots[] = {dc->pen, dc->brush, dc->font, dc->bitmap};
+    for (HGDIOBJ& s : slots) select_into(s, nullptr);
+    return handle_table::instance().erase(hdc) ? TRUE : FALSE;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle) {
+    dc_object* dc = find_dc(hdc);
+    object* o = handle_table::instance().find(handle);
+    if (dc == nullptr || o == nullptr) return nullptr;
+    auto swap = [&](auto& slot) -> HGDIOBJ {
+        HGDIOBJ previous = slot;
+        HGDIOBJ s = slot;
+        select_into(s, handle);
+        slot = static_cast<std::remove_reference_t<decltype(slot)>>(s);
+        return previous;
+    };
+    switch (o->type) {
+    case kind::pen: return swap(dc->pen);
+    case kind::brush: return swap(dc->brush);
+    case kind::font: return swap(dc->font);
+    case kind::bitmap:
+        // A bitmap lives in at most one memory context at a time (the stock one excepted).
+        if (dc->external != nullptr || (o->selections > 0 && !o->stock && handle != dc->bitmap)) return nullptr;
+        return swap(dc->bitmap);
+    case kind::dc: return nullptr;
+    }
+    return nullptr;
+}
+
+HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
+    dc_object* dc = find_dc(hdc);
+    if (dc == nullptr) return nullptr;
+    switch (type) {
+    case OBJ_PEN: return dc->pen;
+    case OBJ_BRUSH: return dc->brush;
+    case OBJ_FONT: return dc->font;
+    case OBJ_BITMAP: return dc->bitmap;
+    default: return nullptr;
+    }
+}
+
+int GetDeviceCaps(HDC hdc, int index) {
+    if (find_dc(hdc) == nullptr) return 0;
+    switch (index) {
+    case BITSPIXEL: return 32;
+    case PLANES: return 1;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return display_dpi();
+    default: return 0;
+    }
+}
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
+    if (find_dc(hdc) == nullptr || width < 0 || height < 0) return nullptr;
+    // The platform answers an empty request with its 1 x 1 stock bitmap.
+    if (width == 0 || height == 0) return default_bitmap();
+    if (!surface::size_allowed(width, height)) return nullptr;
+    try {
+        return static_cast<HBITMAP>(
+            handle_table::instance().insert(std::make_unique<bitmap_object>(surface(width, height, 0))));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// ---- Attributes: each setter returns the previous value, or the platform's failure value. ----------
+
+int SetBkMode(HDC hdc, int mode) {
+    dc_object* dc = find_dc(hdc);
+    if (dc == nullptr || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
+    return std::exchange(dc->bk_mode, mode);
+}
+int GetBkMode(HDC hdc) {
+    dc_object* dc = find_dc(hdc);
+    return dc != nullptr ? dc->bk_mode : 0;
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF color) {
+    dc_object* dc = find_dc(hdc);
+    if (dc == nullptr) return CLR_INVALID;
+    return std::exchange(dc->bk_color, color & 0xFFFFFF);
+}
+COLORREF GetBkColor(HDC hdc) {
+    dc_object* dc = find_dc(hdc);
+    return dc != nullptr ? dc->bk_color : CLR_INVALID;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color) {
+    dc_object* dc = find_dc(hdc);
+    if (dc == nullptr) return CLR_INVALID;
+    return std::exchange(dc->text_color, color & 0xFFFFFF);
+}
+COLORREF GetTextColor(HDC hdc) {
+    dc_object* dc = find_dc(hdc);
+    return dc != nullptr ? dc->text_color : CLR_INVALID;
+}
+
+UINT SetTextAlign(HDC hdc, UINT align) {
+    dc_object* dc = find_dc(hdc);
+    if (dc == nullptr) return GDI_ERROR;
+    return std::exchange(dc->text_align, align);
+}
+UINT GetTextAlign(HDC hdc) {
+    dc_object* dc = find_dc(hdc);
+    return dc != nullptr ? dc->text_align : GDI_ERROR;
+}
+
+int SetStretchBltMode(HDC hdc, int mode) {
+    dc_object* dc = find_dc(hdc);
+    if (dc == nullptr || mode < BLACKONWHITE || mode > COLORONCOLOR) return 0;
+    return std::exchange(dc->stretch_mode, mode);
+}
+int GetStretchBltMode(HDC hdc) {
+    dc_object* dc = find_dc(hdc);
+    return dc != nullptr ? dc->stretch_mode : 0;
+}
+
+BOOL GetViewportOrgEx(HDC hdc, LPPOINT origin) {
+    dc_object* dc = find_dc(hdc);
+    if (dc == nullptr || origin == nullptr) return FALSE;
+    *origin = dc->viewport_org;
+    return TRUE;
+}
+
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT previous) {
+    dc_object* dc = find_dc(hdc);
+    if (dc == nullptr) return FALSE;
+    if (previous != nullptr) *previous = dc->viewport_org;
+    dc->viewport_org = {x, y};
+    return TRUE;
+}

@@ -1,0 +1,50 @@
+// The 32-bit pixel surface that every bitmap and every window's backing store is made of.
+#pragma once
+
+#include "platform/gdi/win_types.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace gdi {
+
+// Pixels are 0x00RRGGBB, the layout of a 24-bit TrueColor visual; the top byte is always zero.
+using pixel = std::uint32_t;
+
+constexpr pixel to_pixel(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+constexpr COLORREF to_colorref(pixel p) { return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF); }
+
+class surface {
+public:
+    // The largest surface the drawing services will allocate, in pixels (1 GiB of pixels).
+    static constexpr std::int64_t max_pixels = std::int64_t{1} << 28;
+    static constexpr int max_side = 1 << 16;
+
+    static bool size_allowed(std::int64_t width, std::int64_t height) {
+        return width > 0 && height > 0 && width <= max_side && height <= max_side && width * height <= max_pixels;
+    }
+
+    surface() = default;
+    // Throws std::bad_alloc when the memory is not there; callers check size_allowed first.
+    surface(int width, int height, pixel fill = 0)
+        : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, fill) {}
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    RECT bounds() const { return {0, 0, width_, height_}; }
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+
+    pixel* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    const pixel* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    pixel at(int x, int y) const { return row(y)[x]; }
+    std::span<pixel> pixels() { return pixels_; }
+    std::span<const pixel> pixels() const { return pixels_; }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<pixel> pixels_;
+};
+
+} // namespace gdi

@@ -1,0 +1,28 @@
+# Shared by scripts/run and scripts/test: install the Debian packages the build needs, then
+# configure and build one CMake preset. Sourced, not run.
+
+notice_packages=(
+    cmake ninja-build g++ pkg-config
+    libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation2
+    libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+# Installs whatever of the given packages is missing; does nothing (and needs no network) when all are there.
+notice_install() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+notice_build() {
+    local preset=$1
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" -- -j"${NOTICE_JOBS:-$(nproc)}"
+}
