@@ -9,6 +9,13 @@
 
 namespace gdi {
 
+// Coordinates far beyond any surface are pulled in to this bound, so that sums, extents and the
+// products of scaling arithmetic never overflow, whatever a caller passes.
+inline constexpr std::int64_t coordinate_limit = std::int64_t{1} << 29;
+constexpr LONG clamp_coordinate(std::int64_t v) {
+    return static_cast<LONG>(v < -coordinate_limit ? -coordinate_limit : v > coordinate_limit ? coordinate_limit : v);
+}
+
 class canvas {
 public:
     // Nothing for an invalid context or one with nothing to draw on.
@@ -19,8 +26,15 @@ public:
     // Add to logical coordinates to get surface coordinates.
     POINT offset() const { return offset_; }
     RECT to_surface(const RECT& logical) const {
-        return {logical.left + offset_.x, logical.top + offset_.y, logical.right + offset_.x,
-                logical.bottom + offset_.y};
+        return {clamp_coordinate(std::int64_t{logical.left} + offset_.x),
+                clamp_coordinate(std::int64_t{logical.top} + offset_.y),
+                clamp_coordinate(std::int64_t{logical.right} + offset_.x),
+                clamp_coordinate(std::int64_t{logical.bottom} + offset_.y)};
+    }
+
+    // The part of the surface that may be drawn on, as one bounding rectangle.
+    RECT visible_bounds() const {
+        return dc_->clip ? rect_intersection(target_->bounds(), dc_->clip->bounds()) : target_->bounds();
     }
 
     // Calls fn(piece) for each non-empty part of `r` (surface coordinates) that may be drawn on.

@@ -17,7 +17,8 @@ struct span {
     LONG hi;
 };
 span normalise(LONG start, LONG extent) {
-    return extent >= 0 ? span{start, start + extent} : span{start + extent, start};
+    const LONG a = clamp_coordinate(start), b = clamp_coordinate(std::int64_t{start} + extent);
+    return a <= b ? span{a, b} : span{b, a};
 }
 
 // The pattern colour of a brush, or nothing for a hollow brush.
@@ -50,27 +51,23 @@ BOOL fill_with(HDC hdc, const RECT& logical, HBRUSH brush) {
     return TRUE;
 }
 
-// For each destination index 0..dst-1, the source index it samples: the source pixel under the
-// centre of the destination pixel, mirrored when asked.
-std::vector<LONG> sample_table(LONG dst, LONG src, bool mirror) {
-    std::vector<LONG> table(static_cast<std::size_t>(dst));
-    for (LONG i = 0; i < dst; ++i) {
-        const LONG k = mirror ? dst - 1 - i : i;
-        table[i] = static_cast<LONG>((2 * static_cast<long long>(k) + 1) * src / (2 * static_cast<long long>(dst)));
-    }
-    return table;
-}
+// How one axis of a stretch maps destination indices to source indices, built only for the
+// destination indices [first, last) that can be seen. Index k of `dst` samples the source pixel
+// under its centre, floor((2k + 1) * src / 2dst), counted from the far end when mirrored; when
+// shrinking, it also covers the run [floor(k * src / dst), floor((k + 1) * src / dst)).
+struct axis_map {
+    std::vector<LONG> sample;
+    std::vector<span> cover;
 
-// For each destination index, the [first, last) run of source indices it covers when shrinking.
-std::vector<span> cover_table(LONG dst, LONG src, bool mirror) {
-    std::vector<span> table(static_cast<std::size_t>(dst));
-    for (LONG i = 0; i < dst; ++i) {
-        const LONG k = mirror ? dst - 1 - i : i;
-        table[i] = {static_cast<LONG>(static_cast<long long>(k) * src / dst),
-                    static_cast<LONG>((static_cast<long long>(k) + 1) * src / dst)};
+    axis_map(LONG first, LONG last, LONG dst, LONG src, bool mirror, bool combine) {
+        for (LONG i = first; i < last; ++i) {
+            const std::int64_t k = mirror ? dst - 1 - i : i;
+            sample.push_back(static_cast<LONG>((2 * k + 1) * src / (2 * std::int64_t{dst})));
+            if (combine)
+                cover.push_back({static_cast<LONG>(k * src / dst), static_cast<LONG>((k + 1) * src / dst)});
+        }
     }
-    return table;
-}
+};
 
 } // namespace
 
@@ -129,64 +126,63 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     auto d = canvas::open(dest);
     auto s = canvas::open(source);
     if (!d || !s) return FALSE;
-    if (width == 0 || height == 0 || swidth == 0 || sheight == 0) return TRUE;
 
     const span dh = normalise(x, width), dv = normalise(y, height);
     const span sh = normalise(sx, swidth), sv = normalise(sy, sheight);
     const LONG dw = dh.hi - dh.lo, dhgt = dv.hi - dv.lo, sw = sh.hi - sh.lo, shgt = sv.hi - sv.lo;
+    if (dw == 0 || dhgt == 0 || sw == 0 || shgt == 0) return TRUE;
     const bool mirror_x = (width < 0) != (swidth < 0), mirror_y = (height < 0) != (sheight < 0);
-    const POINT so = s->offset();
-    const LONG src_left = sh.lo + so.x, src_top = sv.lo + so.y;
     const RECT dest_rect = d->to_surface({dh.lo, dv.lo, dh.hi, dv.hi});
-    const pixel pattern = brush_pattern(d->dc().brush).value_or(0);
+    const RECT seen = rect_intersection(dest_rect, d->visible_bounds());
+    if (rect_empty(seen)) return TRUE;
 
-    // Shrinking under the AND and OR modes keeps what the eliminated pixels contribute; copying
-    // 1:1 and every other case sample one source pixel per destination pixel.
+    // Shrinking under the AND and OR modes keeps what the eliminated pixels contribute; every
+    // other case samples one source pixel per destination pixel.
     const int mode = d->dc().stretch_mode;
     const bool combine_x = sw > dw && mode != COLORONCOLOR, combine_y = shgt > dhgt && mode != COLORONCOLOR;
-    const auto col = sample_table(dw, sw, mirror_x);
-    const auto row = sample_table(dhgt, shgt, mirror_y);
-    const auto col_run = combine_x ? cover_table(dw, sw, mirror_x) : std::vector<span>{};
-    const auto row_run = combine_y ? cover_table(dhgt, shgt, mirror_y) : std::vector<span>{};
+    const axis_map cols(seen.left - dest_rect.left, seen.right - dest_rect.left, dw, sw, mirror_x, combine_x);
+    const axis_map rows(seen.top - dest_rect.top, seen.bottom - dest_rect.top, dhgt, shgt, mirror_y, combine_y);
 
     // The source is read from a copy when it is the destination surface itself, so that an
-    // overlapping copy reads pixels as they were before the call.
-    const surface* src_surface = &s->target();
+    // overlapping copy reads the pixels as they were before the call.
+    const surface* src = &s->target();
     surface snapshot;
-    if (src_surface == &d->target()) {
-        snapshot = *src_surface;
-        src_surface = &snapshot;
+    if (src == &d->target()) {
+        snapshot = *src;
+        src = &snapshot;
     }
-    const RECT src_bounds = src_surface->bounds();
-    const auto src_ok = [&](LONG sxp, LONG syp) {
-        return sxp >= src_bounds.left && syp >= src_bounds.top && sxp < src_bounds.right && syp < src_bounds.bottom;
+    const POINT so = s->offset();
+    const std::int64_t src_left = std::int64_t{sh.lo} + so.x, src_top = std::int64_t{sv.lo} + so.y;
+    const auto inside = [&](std::int64_t u, std::int64_t v) {
+        return u >= 0 && v >= 0 && u < src->width() && v < src->height();
     };
+    const pixel pattern = brush_pattern(d->dc().brush).value_or(0);
+    const bool and_mode = mode == BLACKONWHITE;
 
-    d->for_each_visible(dest_rect, [&](const RECT& piece) {
+    d->for_each_visible(seen, [&](const RECT& piece) {
         for (LONG py = piece.top; py < piece.bottom; ++py) {
-            const LONG j = py - dest_rect.top;
+            const std::size_t j = py - seen.top;
             pixel* out = d->target().row(py);
             for (LONG px = piece.left; px < piece.right; ++px) {
-                const LONG i = px - dest_rect.left;
+                const std::size_t i = px - seen.left;
                 pixel value;
                 if (combine_x || combine_y) {
-                    const span cx = combine_x ? col_run[i] : span{col[i], col[i] + 1};
-                    const span cy = combine_y ? row_run[j] : span{row[j], row[j] + 1};
+                    const span cx = combine_x ? cols.cover[i] : span{cols.sample[i], cols.sample[i] + 1};
+                    const span cy = combine_y ? rows.cover[j] : span{rows.sample[j], rows.sample[j] + 1};
                     bool any = false;
-                    value = mode == BLACKONWHITE ? 0xFFFFFF : 0;
+                    value = and_mode ? 0xFFFFFF : 0;
                     for (LONG v = cy.lo; v < cy.hi; ++v)
                         for (LONG u = cx.lo; u < cx.hi; ++u) {
-                            const LONG su = src_left + u, sv2 = src_top + v;
-                            if (!src_ok(su, sv2)) continue;
-                            const pixel p = src_surface->at(su, sv2);
-                            value = mode == BLACKONWHITE ? (value & p) : (value | p);
+                            if (!inside(src_left + u, src_top + v)) continue;
+                            const pixel p = src->at(static_cast<int>(src_left + u), static_cast<int>(src_top + v));
+                            value = and_mode ? (value & p) : (value | p);
                             any = true;
                         }
                     if (!any) continue;
                 } else {
-                    const LONG su = src_left + col[i], sv2 = src_top + row[j];
-                    if (!src_ok(su, sv2)) continue;
-                    value = src_surface->at(su, sv2);
+                    const std::int64_t u = src_left + cols.sample[i], v = src_top + rows.sample[j];
+                    if (!inside(u, v)) continue;
+                    value = src->at(static_cast<int>(u), static_cast<int>(v));
                 }
                 out[px] = f == 0xCC ? value : apply_rop(f, pattern, value, out[px]);
             }
