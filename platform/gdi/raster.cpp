@@ -153,11 +153,45 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     }
     const POINT so = s->offset();
     const std::int64_t src_left = std::int64_t{sh.lo} + so.x, src_top = std::int64_t{sv.lo} + so.y;
-    const auto inside = [&](std::int64_t u, std::int64_t v) {
-        return u >= 0 && v >= 0 && u < src->width() && v < src->height();
-    };
     const pixel pattern = brush_pattern(d->dc().brush).value_or(0);
     const bool and_mode = mode == BLACKONWHITE;
+
+    if (!combine_x && !combine_y) {
+        // One source pixel per destination pixel: resolve each column and row to a surface
+        // index once (-1 where it falls outside the source), then copy along rows.
+        std::vector<int> col_at(cols.sample.size()), row_at(rows.sample.size());
+        for (std::size_t i = 0; i < col_at.size(); ++i) {
+            const std::int64_t u = src_left + cols.sample[i];
+            col_at[i] = u >= 0 && u < src->width() ? static_cast<int>(u) : -1;
+        }
+        for (std::size_t j = 0; j < row_at.size(); ++j) {
+            const std::int64_t v = src_top + rows.sample[j];
+            row_at[j] = v >= 0 && v < src->height() ? static_cast<int>(v) : -1;
+        }
+        d->for_each_visible(seen, [&](const RECT& piece) {
+            for (LONG py = piece.top; py < piece.bottom; ++py) {
+                const int v = row_at[py - seen.top];
+                if (v < 0) continue;
+                const pixel* in = src->row(v);
+                pixel* out = d->target().row(py);
+                const int* cols_here = col_at.data() - seen.left;
+                if (f == 0xCC && sw == dw && !mirror_x) {
+                    // An unscaled copy: the visible columns map to one contiguous source run.
+                    LONG first = piece.left, last = piece.right;
+                    while (first < last && cols_here[first] < 0) ++first;
+                    while (last > first && cols_here[last - 1] < 0) --last;
+                    if (first < last) std::copy(in + cols_here[first], in + cols_here[first] + (last - first), out + first);
+                } else if (f == 0xCC) {
+                    for (LONG px = piece.left; px < piece.right; ++px)
+                        if (const int u = cols_here[px]; u >= 0) out[px] = in[u];
+                } else {
+                    for (LONG px = piece.left; px < piece.right; ++px)
+                        if (const int u = cols_here[px]; u >= 0) out[px] = apply_rop(f, pattern, in[u], out[px]);
+                }
+            }
+        });
+        return TRUE;
+    }
 
     d->for_each_visible(seen, [&](const RECT& piece) {
         for (LONG py = piece.top; py < piece.bottom; ++py) {
@@ -165,26 +199,21 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
             pixel* out = d->target().row(py);
             for (LONG px = piece.left; px < piece.right; ++px) {
                 const std::size_t i = px - seen.left;
-                pixel value;
-                if (combine_x || combine_y) {
-                    const span cx = combine_x ? cols.cover[i] : span{cols.sample[i], cols.sample[i] + 1};
-                    const span cy = combine_y ? rows.cover[j] : span{rows.sample[j], rows.sample[j] + 1};
-                    bool any = false;
-                    value = and_mode ? 0xFFFFFF : 0;
-                    for (LONG v = cy.lo; v < cy.hi; ++v)
-                        for (LONG u = cx.lo; u < cx.hi; ++u) {
-                            if (!inside(src_left + u, src_top + v)) continue;
-                            const pixel p = src->at(static_cast<int>(src_left + u), static_cast<int>(src_top + v));
-                            value = and_mode ? (value & p) : (value | p);
-                            any = true;
-                        }
-                    if (!any) continue;
-                } else {
-                    const std::int64_t u = src_left + cols.sample[i], v = src_top + rows.sample[j];
-                    if (!inside(u, v)) continue;
-                    value = src->at(static_cast<int>(u), static_cast<int>(v));
+                const span cx = combine_x ? cols.cover[i] : span{cols.sample[i], cols.sample[i] + 1};
+                const span cy = combine_y ? rows.cover[j] : span{rows.sample[j], rows.sample[j] + 1};
+                bool any = false;
+                pixel value = and_mode ? 0xFFFFFF : 0;
+                for (LONG v = cy.lo; v < cy.hi; ++v) {
+                    if (src_top + v < 0 || src_top + v >= src->height()) continue;
+                    const pixel* in = src->row(static_cast<int>(src_top + v));
+                    for (LONG u = cx.lo; u < cx.hi; ++u) {
+                        if (src_left + u < 0 || src_left + u >= src->width()) continue;
+                        const pixel p = in[src_left + u];
+                        value = and_mode ? (value & p) : (value | p);
+                        any = true;
+                    }
                 }
-                out[px] = f == 0xCC ? value : apply_rop(f, pattern, value, out[px]);
+                if (any) out[px] = f == 0xCC ? value : apply_rop(f, pattern, value, out[px]);
             }
         }
     });

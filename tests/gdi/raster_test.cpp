@@ -259,6 +259,15 @@ TEST(Raster, StretchBltShrinksUnderEachMode) {
     }
 }
 
+TEST(Raster, StretchBltShrinkingFromPastTheSourceEdgeCombinesOnlyRealPixels) {
+    memory_dc src(4, 1);
+    SetPixel(src.dc(), 0, 0, black);
+    memory_dc dst(3, 1, blue);
+    StretchBlt(dst.dc(), 0, 0, 3, 1, src.dc(), -2, 0, 6, 1, SRCCOPY);
+    // Column 0 covers only source columns -2 and -1, which do not exist: it is left alone.
+    EXPECT_EQ(dst.picture(legend), (picture{"b#."}));
+}
+
 TEST(Raster, StretchBltShrinksInBothDirections) {
     // A 4 x 4 source with a single black pixel at (1, 2) shrunk to 2 x 2.
     memory_dc src(4, 4);
