@@ -1,0 +1,168 @@
+// DrawText: formatted text in a rectangle: line breaks, word wrapping, prefix characters,
+// alignment, clipping and measuring (see SEMANTICS.md, "DrawText").
+#include "platform/gdi/text_run.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace gdi;
+
+namespace {
+
+struct marked {
+    char c;
+    bool prefixed; // drawn with the prefix underline
+};
+
+struct line {
+    std::string text;
+    std::vector<std::size_t> prefixed;
+    int width = 0;
+};
+
+// Source lines end at "\r\n", "\n" or a lone "\r"; a break at the very end starts no new line.
+// A single line keeps everything but the breaks themselves.
+std::vector<std::string_view> split_lines(std::string_view s, bool single, std::string& joined) {
+    std::vector<std::string_view> out;
+    if (single) {
+        joined.clear();
+        for (const char c : s)
+            if (c != '\r' && c != '\n') joined += c;
+        if (!joined.empty()) out.emplace_back(joined);
+        return out;
+    }
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\r' && s[i] != '\n') continue;
+        out.push_back(s.substr(start, i - start));
+        if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < s.size()) out.push_back(s.substr(start));
+    return out;
+}
+
+// "&x" marks x, "&&" is a literal "&", and a lone "&" at the end is dropped.
+std::vector<marked> strip_prefixes(std::string_view s, bool prefixes) {
+    std::vector<marked> out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (!prefixes || s[i] != '&') {
+            out.push_back({s[i], false});
+            continue;
+        }
+        if (++i == s.size()) break;
+        out.push_back({s[i], s[i] != '&'});
+    }
+    return out;
+}
+
+line make_line(const std::vector<marked>& chars, std::size_t from, std::size_t to, const font_instance& font) {
+    line l;
+    for (std::size_t i = from; i < to; ++i) {
+        if (chars[i].prefixed) l.prefixed.push_back(l.text.size());
+        l.text += chars[i].c;
+        l.width += font.advance(static_cast<unsigned char>(chars[i].c));
+    }
+    return l;
+}
+
+// Greedy wrapping at spaces: a word that would pass the right edge starts the next line, the
+// spaces before it are dropped, and a word wider than the whole line stands alone, unbroken.
+void wrap(const std::vector<marked>& chars, const font_instance& font, long long max_width, std::vector<line>& out) {
+    const std::size_t n = chars.size();
+    auto advance = [&](std::size_t i) { return font.advance(static_cast<unsigned char>(chars[i].c)); };
+    std::size_t start = 0;
+    do {
+        std::size_t end = start, pos = start;
+        long long width = 0;
+        while (pos < n) {
+            const std::size_t gap = pos;
+            long long candidate = width;
+            while (pos < n && chars[pos].c == ' ') candidate += advance(pos++);
+            while (pos < n && chars[pos].c != ' ') candidate += advance(pos++);
+            if (end != start && candidate > max_width) {
+                pos = gap;
+                break;
+            }
+            end = pos;
+            width = candidate;
+        }
+        out.push_back(make_line(chars, start, end, font));
+        start = end;
+        while (start < n && chars[start].c == ' ') ++start;
+    } while (start < n);
+}
+
+LONG clamp_long(long long v) { return static_cast<LONG>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
+
+} // namespace
+
+int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
+    if (text == nullptr || rect == nullptr) return 0;
+    const dc_object* dc = find_dc(hdc);
+    if (dc == nullptr) return 0;
+    const auto font = selected_font(*dc);
+    if (!font) return 0;
+    const font_instance& inst = font->instance;
+    const TEXTMETRIC& tm = inst.metrics;
+
+    const std::string_view all(text, length < 0 ? std::strlen(text) : static_cast<std::size_t>(length));
+    const bool single = (format & DT_SINGLELINE) != 0;
+    std::string joined;
+    std::vector<line> lines;
+    for (const std::string_view source : split_lines(all, single, joined)) {
+        const auto chars = strip_prefixes(source, (format & DT_NOPREFIX) == 0);
+        if (!single && (format & DT_WORDBREAK))
+            wrap(chars, inst, static_cast<long long>(rect->right) - rect->left, lines);
+        else
+            lines.push_back(make_line(chars, 0, chars.size(), inst));
+    }
+
+    const long long line_height = tm.tmHeight;
+    const long long total = line_height * static_cast<long long>(lines.size());
+    if (format & DT_CALCRECT) {
+        int widest = 0;
+        for (const line& l : lines) widest = std::max(widest, l.width);
+        rect->right = clamp_long(static_cast<long long>(rect->left) + widest);
+        rect->bottom = clamp_long(static_cast<long long>(rect->top) + total);
+        return static_cast<int>(std::min<long long>(total, INT32_MAX));
+    }
+
+    long long y = rect->top;
+    const bool placed = single && (format & (DT_VCENTER | DT_BOTTOM));
+    if (single && (format & DT_VCENTER))
+        y = (static_cast<long long>(rect->top) + rect->bottom - line_height) / 2;
+    else if (single && (format & DT_BOTTOM))
+        y = rect->bottom - line_height;
+    const long long result = placed ? y + line_height - rect->top : total;
+
+    const auto c = canvas::open(hdc);
+    if (!c) return 0;
+    const RECT limit = (format & DT_NOCLIP) ? c->target().bounds() : c->to_surface(*rect);
+    run_paint paint{to_pixel(dc->text_color), std::nullopt, font->log.lfUnderline != 0, font->log.lfStrikeOut != 0};
+    if (dc->bk_mode == OPAQUE) paint.background = to_pixel(dc->bk_color);
+    const POINT offset = c->offset();
+
+    for (const line& l : lines) {
+        long long x = rect->left;
+        if (format & DT_CENTER)
+            x = (static_cast<long long>(rect->left) + rect->right - l.width) / 2;
+        else if (format & DT_RIGHT)
+            x = static_cast<long long>(rect->right) - l.width;
+        const baseline_point origin{static_cast<double>(x + offset.x), static_cast<double>(y + tm.tmAscent + offset.y)};
+        draw_run(*c, inst, l.text, origin, 0, paint, limit);
+        // The prefix underline is one pixel on the underline's top row, under its character only.
+        for (const std::size_t k : l.prefixed) {
+            const long long left = x + offset.x + inst.width(std::string_view(l.text).substr(0, k));
+            const long long row = y + tm.tmAscent + offset.y + inst.underline.offset;
+            const int advance = inst.advance(static_cast<unsigned char>(l.text[k]));
+            fill_within(*c, {clamp_long(left), clamp_long(row), clamp_long(left + advance), clamp_long(row + 1)},
+                        paint.ink, limit);
+        }
+        y += line_height;
+    }
+    return static_cast<int>(std::clamp<long long>(result, INT32_MIN, INT32_MAX));
+}

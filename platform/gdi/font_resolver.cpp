@@ -1,0 +1,298 @@
+// From a LOGFONT to a font instance: fontconfig picks the face file and the user's rendering
+// preferences, FreeType opens it at the requested size, and the metrics are computed the way the
+// platform reports them for TrueType faces. Instances are cached and shared by equal LOGFONTs.
+#include "platform/gdi/display_metrics.h"
+#include "platform/gdi/font_instance.h"
+#include "platform/gdi/stock_objects.h"
+
+#include <fontconfig/fontconfig.h>
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+#include <tuple>
+
+namespace gdi {
+
+namespace {
+
+// Pixel sizes past this are clamped: the platform's own limit is far beyond anything readable,
+// and a bound keeps a hostile LOGFONT from asking for gigabyte glyphs.
+constexpr LONG max_pixels = 2048;
+
+constexpr BYTE tmpf_variable_pitch = 0x01; // the platform's name says "fixed", the bit means variable
+constexpr BYTE tmpf_vector = 0x02;
+constexpr BYTE tmpf_truetype = 0x04;
+constexpr BYTE ff_dontcare = 0x00;
+constexpr BYTE ff_roman = 0x10;
+constexpr BYTE ff_modern = 0x30;
+
+// The classic dialog and system faces are not on this system. Their stand-in is named outright,
+// because fontconfig's idea of "sans-serif" depends on whatever else happens to be installed.
+constexpr const char* dialog_face = "Liberation Sans";
+bool is_dialog_face(const std::string& lower) {
+    static const char* const names[] = {"",       "ms sans serif", "ms shell dlg", "ms shell dlg 2",
+                                        "system", "microsoft sans serif"};
+    return std::find(std::begin(names), std::end(names), lower) != std::end(names);
+}
+
+// What of a LOGFONT decides the instance; escapement, underline and strike-out are applied when
+// drawing, so fonts differing only in them share glyphs.
+struct request {
+    std::string face; // lower case: face names compare without case
+    LONG height;      // never 0
+    LONG width;       // 0 or positive
+    LONG weight;
+    bool italic;
+    BYTE quality;
+    auto operator<=>(const request&) const = default;
+};
+
+request make_request(const LOGFONT& lf) {
+    request r;
+    r.face.assign(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+    std::transform(r.face.begin(), r.face.end(), r.face.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    if (is_dialog_face(r.face)) r.face = "liberation sans";
+    const LONG h = lf.lfHeight == 0 ? MulDiv(16, display_dpi(), 96) : lf.lfHeight;
+    r.height = std::clamp<LONG>(h, -max_pixels, max_pixels);
+    if (r.height == 0) r.height = 1;
+    r.width = lf.lfWidth == INT32_MIN ? max_pixels : std::min<LONG>(std::abs(lf.lfWidth), max_pixels);
+    r.weight = lf.lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(lf.lfWeight, 1000);
+    r.italic = lf.lfItalic != 0;
+    r.quality = lf.lfQuality == NONANTIALIASED_QUALITY || lf.lfQuality == ANTIALIASED_QUALITY ? lf.lfQuality
+                                                                                              : DEFAULT_QUALITY;
+    return r;
+}
+
+struct pattern_closer {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+using pattern_handle = std::unique_ptr<FcPattern, pattern_closer>;
+
+struct match_result {
+    std::string file;
+    int index = 0;
+    render_settings settings;
+};
+
+FcBool pattern_bool(FcPattern* p, const char* name, FcBool fallback) {
+    FcBool v;
+    return FcPatternGetBool(p, name, 0, &v) == FcResultMatch ? v : fallback;
+}
+
+render_settings settings_from(FcPattern* m, BYTE quality) {
+    render_settings s;
+    // Grey-scale unless the user's configuration or the LOGFONT says otherwise; sub-pixel
+    // requests also get grey-scale.
+    bool antialias = pattern_bool(m, FC_ANTIALIAS, FcTrue) != FcFalse;
+    if (quality == NONANTIALIASED_QUALITY) antialias = false;
+    if (quality == ANTIALIASED_QUALITY) antialias = true;
+    const bool hinting = pattern_bool(m, FC_HINTING, FcTrue) != FcFalse;
+    int style = FC_HINT_FULL;
+    FcPatternGetInteger(m, FC_HINT_STYLE, 0, &style);
+    // Embedded bitmaps cannot be turned or slanted, so outlines are used throughout.
+    s.load_flags = FT_LOAD_NO_BITMAP;
+    if (!hinting || style == FC_HINT_NONE)
+        s.load_flags |= FT_LOAD_NO_HINTING;
+    else if (!antialias)
+        s.load_flags |= FT_LOAD_TARGET_MONO;
+    else if (style == FC_HINT_SLIGHT)
+        s.load_flags |= FT_LOAD_TARGET_LIGHT;
+    else
+        s.load_flags |= FT_LOAD_TARGET_NORMAL;
+    if (pattern_bool(m, FC_AUTOHINT, FcFalse) != FcFalse) s.load_flags |= FT_LOAD_FORCE_AUTOHINT;
+    s.mode = antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
+    s.embolden = pattern_bool(m, FC_EMBOLDEN, FcFalse) != FcFalse;
+    FcMatrix* matrix = nullptr;
+    if (FcPatternGetMatrix(m, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix != nullptr &&
+        (matrix->xx != 1 || matrix->xy != 0 || matrix->yx != 0 || matrix->yy != 1)) {
+        s.slant = true;
+        s.slant_matrix = {static_cast<FT_Fixed>(std::lround(matrix->xx * 0x10000)),
+                          static_cast<FT_Fixed>(std::lround(matrix->xy * 0x10000)),
+                          static_cast<FT_Fixed>(std::lround(matrix->yx * 0x10000)),
+                          static_cast<FT_Fixed>(std::lround(matrix->yy * 0x10000))};
+    }
+    return s;
+}
+
+std::optional<match_result> match(const request& r) {
+    static const bool ready = FcInit() != FcFalse;
+    if (!ready) return std::nullopt;
+    pattern_handle p(FcPatternCreate());
+    if (!p) return std::nullopt;
+    const auto* face = reinterpret_cast<const FcChar8*>(r.face.c_str());
+    if (!r.face.empty()) FcPatternAddString(p.get(), FC_FAMILY, face);
+    // A missing face falls to the nearest sans-serif rather than to fontconfig's overall default.
+    FcPatternAddString(p.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPatternAddInteger(p.get(), FC_WEIGHT, FcWeightFromOpenType(static_cast<int>(r.weight)));
+    FcPatternAddInteger(p.get(), FC_SLANT, r.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(p.get(), FC_SCALABLE, FcTrue);
+    // Size-dependent rules (hinting of small sizes) want a pixel size; the cell height of a
+    // positive request is close enough to the em for them.
+    FcPatternAddDouble(p.get(), FC_PIXEL_SIZE, static_cast<double>(std::abs(r.height)));
+    FcConfigSubstitute(nullptr, p.get(), FcMatchPattern);
+    FcDefaultSubstitute(p.get());
+    FcResult result = FcResultNoMatch;
+    pattern_handle m(FcFontMatch(nullptr, p.get(), &result));
+    if (!m) return std::nullopt;
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(m.get(), FC_FILE, 0, &file) != FcResultMatch || file == nullptr) return std::nullopt;
+    match_result out;
+    out.file = reinterpret_cast<const char*>(file);
+    FcPatternGetInteger(m.get(), FC_INDEX, 0, &out.index);
+    out.settings = settings_from(m.get(), r.quality);
+    return out;
+}
+
+long ceil_div(long a, long b) { return (a + b - 1) / b; }
+long round_div(long a, long b) { return (2 * a + b) / (2 * b); }
+
+BYTE pitch_and_family(FT_Face face, const TT_OS2* os2) {
+    BYTE bits = FT_IS_SCALABLE(face) ? tmpf_vector : 0;
+    if (FT_IS_SFNT(face)) bits |= tmpf_truetype;
+    if (FT_IS_FIXED_WIDTH(face)) return bits | ff_modern;
+    bits |= tmpf_variable_pitch;
+    // PANOSE Latin text faces say in their serif style whether they are sans (11-13) or serif.
+    if (os2 != nullptr && os2->panose[0] == 2) {
+        if (os2->panose[1] >= 11 && os2->panose[1] <= 13) return bits | FF_SWISS;
+        if (os2->panose[1] >= 2 && os2->panose[1] <= 10) return bits | ff_roman;
+    }
+    return bits | ff_dontcare;
+}
+
+std::shared_ptr<const font_instance> build(const request& r) {
+    const auto found = match(r);
+    if (!found) return nullptr;
+    auto library = freetype_library::get();
+    if (!library) return nullptr;
+    FT_Face raw = nullptr;
+    if (FT_New_Face(library->handle(), found->file.c_str(), found->index, &raw) != 0) return nullptr;
+    face_handle face(raw);
+    if (!FT_IS_SCALABLE(raw) || raw->units_per_EM == 0) return nullptr;
+
+    const long upem = raw->units_per_EM;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(raw, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(raw, FT_SFNT_HHEA));
+    if (os2 != nullptr && os2->version == 0xFFFF) os2 = nullptr;
+    long win_ascent = raw->ascender, win_descent = -raw->descender;
+    if (os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
+        win_ascent = os2->usWinAscent;
+        win_descent = os2->usWinDescent;
+    }
+    if (win_ascent + win_descent <= 0) {
+        win_ascent = upem * 4 / 5;
+        win_descent = upem - win_ascent;
+    }
+    const long cell_units = win_ascent + win_descent;
+
+    // Sizes in 1/64 pixel. A negative height is the em; a positive one is the cell, which the
+    // em is scaled from.
+    TEXTMETRIC tm{};
+    long em64;
+    if (r.height < 0) {
+        const long em = -r.height;
+        em64 = em * 64;
+        tm.tmAscent = static_cast<LONG>(ceil_div(win_ascent * em, upem));
+        tm.tmDescent = static_cast<LONG>(ceil_div(win_descent * em, upem));
+        tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    } else {
+        em64 = std::max(1L, round_div(r.height * 64 * upem, cell_units));
+        tm.tmHeight = r.height;
+        tm.tmAscent = static_cast<LONG>(round_div(r.height * win_ascent, cell_units));
+        tm.tmDescent = tm.tmHeight - tm.tmAscent;
+    }
+    const long avg_units = os2 != nullptr && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2;
+    // A width asks for that average character width: the em is stretched horizontally to suit.
+    const long x_em64 = r.width > 0 ? std::clamp(round_div(r.width * 64 * upem, avg_units), 1L, max_pixels * 64L * 4)
+                                    : em64;
+    if (FT_Set_Char_Size(raw, x_em64, em64, 72, 72) != 0) return nullptr;
+
+    tm.tmInternalLeading = tm.tmHeight - static_cast<LONG>(round_div(em64, 64));
+    if (hhea != nullptr) {
+        const long typo_cell = hhea->Ascender - hhea->Descender;
+        const long gap = std::max(0L, hhea->Line_Gap - (cell_units - typo_cell));
+        tm.tmExternalLeading = static_cast<LONG>(round_div(gap * em64, upem * 64));
+    }
+    tm.tmAveCharWidth = static_cast<LONG>(round_div(avg_units * x_em64, upem * 64));
+    tm.tmMaxCharWidth = static_cast<LONG>(round_div(raw->max_advance_width * x_em64, upem * 64));
+    tm.tmWeight = r.weight;
+    tm.tmOverhang = 0;
+    tm.tmDigitizedAspectX = display_dpi();
+    tm.tmDigitizedAspectY = display_dpi();
+    tm.tmFirstChar = 0x1E;
+    tm.tmLastChar = 0xFF;
+    tm.tmDefaultChar = 0x1F;
+    tm.tmBreakChar = 0x20;
+    tm.tmItalic = r.italic ? 0xFF : 0;
+    tm.tmPitchAndFamily = pitch_and_family(raw, os2);
+    tm.tmCharSet = ANSI_CHARSET;
+
+    // The strokes keep to the cell, so that an underline is never cut off by the next line.
+    stroke under;
+    under.thickness = std::max(1, static_cast<int>(round_div(raw->underline_thickness * em64, upem * 64)));
+    // FreeType gives the centre of the underline; the stroke starts half a thickness above it.
+    const double centre = -raw->underline_position * static_cast<double>(em64) / (64.0 * static_cast<double>(upem));
+    under.offset = std::max(0, static_cast<int>(std::lround(centre - under.thickness / 2.0)));
+    under.offset = std::max(0, std::min(under.offset, static_cast<int>(tm.tmDescent) - under.thickness));
+    stroke strike;
+    if (os2 != nullptr && os2->yStrikeoutSize > 0) {
+        strike.thickness = std::max(1, static_cast<int>(round_div(os2->yStrikeoutSize * em64, upem * 64)));
+        // The table gives the top of the stroke, above the baseline.
+        strike.offset = -static_cast<int>(round_div(os2->yStrikeoutPosition * em64, upem * 64));
+    } else {
+        strike.thickness = under.thickness;
+        strike.offset = -static_cast<int>(round_div(em64, 64 * 4)) - strike.thickness;
+    }
+
+    return std::make_shared<const font_instance>(std::move(library), std::move(face), found->settings, tm, under,
+                                                 strike);
+}
+
+// Live instances are found through weak references; the few most recently resolved are also
+// held strongly, so that a font deleted and made again (as a paint handler does) is not rebuilt,
+// while a loop of ever new fonts keeps at most that many alive.
+class instance_cache {
+public:
+    std::shared_ptr<const font_instance> get(const request& r) {
+        auto it = known_.find(r);
+        std::shared_ptr<const font_instance> inst = it != known_.end() ? it->second.lock() : nullptr;
+        if (!inst) {
+            inst = build(r);
+            if (!inst) return nullptr;
+            std::erase_if(known_, [](const auto& entry) { return entry.second.expired(); });
+            known_[r] = inst;
+        }
+        std::erase(recent_, inst);
+        recent_.push_front(inst);
+        if (recent_.size() > kept_unused) recent_.pop_back();
+        return inst;
+    }
+
+private:
+    static constexpr std::size_t kept_unused = 16;
+    std::map<request, std::weak_ptr<const font_instance>> known_;
+    std::deque<std::shared_ptr<const font_instance>> recent_;
+};
+
+} // namespace
+
+std::shared_ptr<const font_instance> resolve_font(const LOGFONT& lf) {
+    static instance_cache cache;
+    return cache.get(make_request(lf));
+}
+
+std::optional<text_font> selected_font(const dc_object& dc) {
+    font_object* f = find_font(dc.font);
+    if (f == nullptr) f = find_font(stock_object(SYSTEM_FONT));
+    if (f == nullptr) return std::nullopt;
+    if (!f->instance) f->instance = resolve_font(f->log);
+    if (!f->instance) return std::nullopt;
+    return text_font{f->log, *f->instance};
+}
+
+} // namespace gdi
