@@ -2,6 +2,7 @@
 #include "platform/gdi/display_metrics.h"
 #include "platform/gdi/handle_table.h"
 #include "platform/gdi/stock_objects.h"
+#include "platform/gdi/surface_dc.h"
 
 #include <new>
 #include <type_traits>
@@ -23,7 +24,52 @@ void select_into(HGDIOBJ& slot, HGDIOBJ object_handle) {
     slot = object_handle;
 }
 
+void select_defaults(dc_object& dc) {
+    HGDIOBJ pen = nullptr, brush = nullptr, font = nullptr, bitmap = nullptr;
+    select_into(pen, stock_object(BLACK_PEN));
+    select_into(brush, stock_object(WHITE_BRUSH));
+    select_into(font, stock_object(SYSTEM_FONT));
+    dc.pen = static_cast<HPEN>(pen);
+    dc.brush = static_cast<HBRUSH>(brush);
+    dc.font = static_cast<HFONT>(font);
+    if (dc.external == nullptr) {
+        select_into(bitmap, default_bitmap());
+        dc.bitmap = static_cast<HBITMAP>(bitmap);
+    }
+}
+
+void release_selections(dc_object& dc) {
+    HGDIOBJ slots[] = {dc.pen, dc.brush, dc.font, dc.bitmap};
+    for (HGDIOBJ& s : slots) select_into(s, nullptr);
+}
+
+system_brush_resolver brush_resolver = nullptr;
+
 } // namespace
+
+HDC create_surface_dc(surface& target, POINT origin, const region& clip) {
+    auto dc = std::make_unique<dc_object>();
+    dc->external = &target;
+    dc->origin = origin;
+    dc->clip = clip;
+    select_defaults(*dc);
+    return static_cast<HDC>(handle_table::instance().insert(std::move(dc)));
+}
+
+bool delete_surface_dc(HDC hdc) {
+    dc_object* dc = find_dc(hdc);
+    if (dc == nullptr || dc->external == nullptr) return false;
+    release_selections(*dc);
+    return handle_table::instance().erase(hdc);
+}
+
+void set_system_brush_resolver(system_brush_resolver resolver) { brush_resolver = resolver; }
+
+HBRUSH resolve_brush(HBRUSH brush) {
+    const auto value = reinterpret_cast<std::uintptr_t>(brush);
+    if (value >= 1 && value <= 64 && brush_resolver != nullptr) return brush_resolver(static_cast<int>(value - 1));
+    return brush;
+}
 
 } // namespace gdi
 
@@ -34,23 +80,14 @@ HDC CreateCompatibleDC(HDC hdc) {
     auto dc = std::make_unique<dc_object>();
     // Every context's colour format is the display's 32-bit one, so a memory context is compatible
     // with any other context; it starts with the platform's default objects selected.
-    HGDIOBJ pen = nullptr, brush = nullptr, font = nullptr, bitmap = nullptr;
-    select_into(pen, stock_object(BLACK_PEN));
-    select_into(brush, stock_object(WHITE_BRUSH));
-    select_into(font, stock_object(SYSTEM_FONT));
-    select_into(bitmap, default_bitmap());
-    dc->pen = static_cast<HPEN>(pen);
-    dc->brush = static_cast<HBRUSH>(brush);
-    dc->font = static_cast<HFONT>(font);
-    dc->bitmap = static_cast<HBITMAP>(bitmap);
+    select_defaults(*dc);
     return static_cast<HDC>(handle_table::instance().insert(std::move(dc)));
 }
 
 BOOL DeleteDC(HDC hdc) {
     dc_object* dc = find_dc(hdc);
     if (dc == nullptr || dc->external != nullptr) return FALSE;
-    HGDIOBJ slots[] = {dc->pen, dc->brush, dc->font, dc->bitmap};
-    for (HGDIOBJ& s : slots) select_into(s, nullptr);
+    release_selections(*dc);
     return handle_table::instance().erase(hdc) ? TRUE : FALSE;
 }
 

@@ -79,6 +79,16 @@ HGDIOBJ stock_object(int index) {
 
 HBITMAP default_bitmap() { return stock().bitmap; }
 
+HBRUSH create_permanent_brush(COLORREF colour) {
+    auto b = std::make_unique<brush_object>(LOGBRUSH{BS_SOLID, colour & 0xFFFFFF, 0});
+    b->stock = true;
+    return static_cast<HBRUSH>(handle_table::instance().insert(std::move(b)));
+}
+
+void recolour_permanent_brush(HBRUSH brush, COLORREF colour) {
+    if (brush_object* b = find_brush(brush); b != nullptr && b->stock) b->log.lbColor = colour & 0xFFFFFF;
+}
+
 int display_dpi() { return dpi; }
 
 void set_display_dpi(int new_dpi) {

@@ -2,6 +2,7 @@
 // (see SEMANTICS.md). Every write goes through a canvas, so all of them clip.
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/rop3.h"
+#include "platform/gdi/surface_dc.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,7 +24,7 @@ span normalise(LONG start, LONG extent) {
 
 // The pattern colour of a brush, or nothing for a hollow brush.
 std::optional<pixel> brush_pattern(HBRUSH brush) {
-    const brush_object* b = find_brush(brush);
+    const brush_object* b = find_brush(resolve_brush(brush));
     if (b == nullptr || b->log.lbStyle != BS_SOLID) return std::nullopt;
     return to_pixel(b->log.lbColor);
 }
@@ -46,7 +47,7 @@ void pattern_blt(const canvas& c, const RECT& r, std::uint8_t f, std::optional<p
 BOOL fill_with(HDC hdc, const RECT& logical, HBRUSH brush) {
     auto c = canvas::open(hdc);
     if (!c) return FALSE;
-    if (find_brush(brush) == nullptr) return FALSE;
+    if (find_brush(resolve_brush(brush)) == nullptr) return FALSE;
     pattern_blt(*c, c->to_surface(logical), rop_function(PATCOPY), brush_pattern(brush));
     return TRUE;
 }

@@ -1,0 +1,100 @@
+// The boundary between the window manager and whatever shows its windows: an X11 connection or
+// the in-memory headless display. It is deliberately thin: it shows finished pixels of top-level
+// windows and reports raw input, close requests and state changes. Invalidation, paint order,
+// timers and the modal loop all live above it, so they run the same on every backend.
+#pragma once
+
+#include "platform/gdi/region.h"
+#include "platform/gdi/surface.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace display {
+
+using clock = std::chrono::steady_clock;
+using window_id = std::uint64_t;
+
+enum class cursor_shape : std::uint8_t { arrow, hand };
+
+// What the window manager tells the backend about a top-level window when it is made.
+struct window_traits {
+    RECT frame;          // screen rectangle of the client area (the desktop draws any caption)
+    std::string title;   // UTF-8
+    bool dialog = false; // a dialog box: typed as one and modal
+    bool fixed_size = false;
+    bool minimize_box = false;
+    bool maximize_box = false;
+    bool taskbar = true;
+};
+
+enum class modifier : std::uint8_t { none = 0, shift = 1, control = 2, alt = 4 };
+constexpr modifier operator|(modifier a, modifier b) {
+    return static_cast<modifier>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
+}
+constexpr bool has(modifier set, modifier m) {
+    return (static_cast<std::uint8_t>(set) & static_cast<std::uint8_t>(m)) != 0;
+}
+
+struct event {
+    enum class type : std::uint8_t {
+        key_down,       // key: virtual key, character it types (0 for none), modifiers
+        key_up,
+        mouse_move,     // position in the window's client coordinates
+        button_down,    // button: 1 left, 2 middle, 3 right
+        button_up,
+        close_request,  // the desktop's close box or the window manager's close command
+        minimized,
+        restored,
+        focus_in,
+        focus_out,
+        connection_lost // the display went away; the program cannot go on
+    };
+    type kind;
+    window_id window = 0;
+    unsigned virtual_key = 0;
+    char character = 0;
+    modifier modifiers = modifier::none;
+    bool repeat = false;
+    int x = 0;
+    int y = 0;
+    int button = 0;
+};
+
+class backend {
+public:
+    virtual ~backend() = default;
+
+    virtual int dpi() const = 0;
+    virtual RECT screen() const = 0;
+    virtual RECT work_area() const = 0;
+
+    virtual void create_window(window_id id, const window_traits& traits) = 0;
+    virtual void destroy_window(window_id id) = 0;
+    virtual void show_window(window_id id, bool visible) = 0;
+    virtual void move_window(window_id id, const RECT& frame) = 0;
+    virtual void set_title(window_id id, const std::string& title) = 0;
+    // Brings the window to the foreground and gives it the keyboard.
+    virtual void activate(window_id id) = 0;
+    virtual void set_cursor(window_id id, cursor_shape shape) = 0;
+    // Shows `dirty` (surface coordinates) of the window's finished surface.
+    virtual void present(window_id id, const gdi::surface& pixels, const gdi::region& dirty) = 0;
+
+    virtual clock::time_point now() const = 0;
+    // The next event, waiting until `deadline` at the latest (forever without one); nothing when
+    // the deadline passed first.
+    virtual std::optional<event> wait_event(std::optional<clock::time_point> deadline) = 0;
+    // The next event if one is already there; never waits.
+    virtual std::optional<event> poll_event() = 0;
+};
+
+// The backend in use. There is none until one is installed; the window manager refuses to make
+// top-level windows without one.
+backend* current();
+// Installs a backend (or none) and returns the previous one.
+std::unique_ptr<backend> install(std::unique_ptr<backend> b);
+
+} // namespace display

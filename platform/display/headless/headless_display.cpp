@@ -1,0 +1,100 @@
+#include "platform/display/headless/headless_display.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace display {
+
+void headless_display::create_window(window_id id, const window_traits& traits) {
+    window_state& w = windows_[id];
+    w.traits = traits;
+    order_.push_back(id);
+}
+
+void headless_display::destroy_window(window_id id) {
+    windows_.erase(id);
+    order_.erase(std::remove(order_.begin(), order_.end(), id), order_.end());
+}
+
+void headless_display::show_window(window_id id, bool visible) {
+    if (auto it = windows_.find(id); it != windows_.end()) it->second.visible = visible;
+}
+
+void headless_display::move_window(window_id id, const RECT& frame) {
+    if (auto it = windows_.find(id); it != windows_.end()) it->second.traits.frame = frame;
+}
+
+void headless_display::set_title(window_id id, const std::string& title) {
+    if (auto it = windows_.find(id); it != windows_.end()) it->second.traits.title = title;
+}
+
+void headless_display::activate(window_id id) {
+    for (auto& [other, state] : windows_) state.active = other == id;
+}
+
+void headless_display::set_cursor(window_id id, cursor_shape shape) {
+    if (auto it = windows_.find(id); it != windows_.end()) it->second.cursor = shape;
+}
+
+void headless_display::present(window_id id, const gdi::surface& pixels, const gdi::region& dirty) {
+    auto it = windows_.find(id);
+    if (it == windows_.end()) return;
+    gdi::surface& shown = it->second.shown;
+    if (shown.width() != pixels.width() || shown.height() != pixels.height()) {
+        shown = pixels;
+    } else {
+        for (const RECT& r : dirty.rects()) {
+            const RECT c = gdi::rect_intersection(r, pixels.bounds());
+            for (LONG y = c.top; y < c.bottom; ++y)
+                std::copy(pixels.row(y) + c.left, pixels.row(y) + c.right, shown.row(y) + c.left);
+        }
+    }
+    ++it->second.presents;
+    ++total_presents_;
+}
+
+std::optional<event> headless_display::poll_event() {
+    if (queue_.empty()) return std::nullopt;
+    event e = queue_.front();
+    queue_.pop_front();
+    return e;
+}
+
+std::optional<event> headless_display::wait_event(std::optional<clock::time_point> deadline) {
+    if (queue_.empty() && on_idle) on_idle(*this);
+    if (!queue_.empty()) return poll_event();
+    if (!deadline) throw std::logic_error("headless display: the program waits for input that no test will give");
+    now_ = std::max(now_, *deadline);
+    return std::nullopt;
+}
+
+void headless_display::press_key(window_id w, unsigned virtual_key, char character, modifier m) {
+    inject({event::type::key_down, w, virtual_key, character, m});
+    inject({event::type::key_up, w, virtual_key, 0, m});
+}
+
+void headless_display::move_mouse(window_id w, int x, int y) {
+    event e{event::type::mouse_move, w};
+    e.x = x;
+    e.y = y;
+    inject(e);
+}
+
+void headless_display::click(window_id w, int x, int y) {
+    move_mouse(w, x, y);
+    event down{event::type::button_down, w};
+    down.x = x;
+    down.y = y;
+    down.button = 1;
+    inject(down);
+    event up = down;
+    up.kind = event::type::button_up;
+    inject(up);
+}
+
+const headless_display::window_state* headless_display::window(window_id id) const {
+    auto it = windows_.find(id);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+} // namespace display

@@ -1,0 +1,77 @@
+// The in-memory display: deterministic and instant. It keeps what was presented of each window,
+// counts presents, runs a virtual clock that only moves when the program waits for a timer or a
+// test moves it, and delivers input that a test injects as a user would give it.
+#pragma once
+
+#include "platform/display/backend.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+
+namespace display {
+
+class headless_display final : public backend {
+public:
+    struct options {
+        int dpi = 96;
+        RECT screen{0, 0, 1024, 768};
+        RECT work_area{0, 0, 1024, 768};
+    };
+    struct window_state {
+        window_traits traits;
+        bool visible = false;
+        bool active = false;
+        cursor_shape cursor = cursor_shape::arrow;
+        gdi::surface shown; // what the user sees: the presented pixels
+        int presents = 0;
+    };
+
+    headless_display() : headless_display(options{}) {}
+    explicit headless_display(options o) : options_(o) {}
+
+    int dpi() const override { return options_.dpi; }
+    RECT screen() const override { return options_.screen; }
+    RECT work_area() const override { return options_.work_area; }
+    void create_window(window_id id, const window_traits& traits) override;
+    void destroy_window(window_id id) override;
+    void show_window(window_id id, bool visible) override;
+    void move_window(window_id id, const RECT& frame) override;
+    void set_title(window_id id, const std::string& title) override;
+    void activate(window_id id) override;
+    void set_cursor(window_id id, cursor_shape shape) override;
+    void present(window_id id, const gdi::surface& pixels, const gdi::region& dirty) override;
+    clock::time_point now() const override { return now_; }
+    std::optional<event> wait_event(std::optional<clock::time_point> deadline) override;
+    std::optional<event> poll_event() override;
+
+    // ---- The test's side ----
+    void inject(const event& e) { queue_.push_back(e); }
+    // A key pressed and released, typing `character` (0 for none).
+    void press_key(window_id w, unsigned virtual_key, char character = 0, modifier m = modifier::none);
+    void move_mouse(window_id w, int x, int y);
+    // Left button down and up at the same place, after moving there.
+    void click(window_id w, int x, int y);
+    void request_close(window_id w) { inject({event::type::close_request, w}); }
+    void advance(std::chrono::milliseconds ms) { now_ += ms; }
+
+    const window_state* window(window_id id) const;
+    // The most recently created window that still exists, or 0.
+    window_id newest_window() const { return windows_.empty() ? 0 : order_.back(); }
+    int total_presents() const { return total_presents_; }
+
+    // Called when the program is about to wait and no input is queued: a test queues the next
+    // input here. If it queues nothing and no timer is due, the program would wait forever, and
+    // wait_event throws std::logic_error instead of hanging the test.
+    std::function<void(headless_display&)> on_idle;
+
+private:
+    options options_;
+    clock::time_point now_{};
+    std::deque<event> queue_;
+    std::map<window_id, window_state> windows_;
+    std::vector<window_id> order_;
+    int total_presents_ = 0;
+};
+
+} // namespace display

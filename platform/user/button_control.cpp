@@ -1,0 +1,188 @@
+// The platform's "Button" class, push buttons in the classic raised look: a black frame when it
+// is the default button, sunken while pressed, a dotted focus rectangle while it has the focus,
+// and the mnemonic underlined. A click is a press and a release inside the button, with the
+// mouse captured in between; the space bar clicks too. BN_CLICKED goes to the parent.
+#include "platform/user/internal.h"
+
+#include <string>
+
+namespace user {
+
+namespace {
+
+constexpr int font_slot = 0;
+constexpr int state_slot = sizeof(LONG_PTR);
+
+constexpr LONG_PTR pushed = 0x1;
+constexpr LONG_PTR focused = 0x2;
+constexpr LONG_PTR tracking = 0x4;    // the mouse is captured by a press
+constexpr LONG_PTR key_pressed = 0x8; // the space bar is down
+
+LONG_PTR state(HWND hwnd) { return GetWindowLongPtr(hwnd, state_slot); }
+
+void set_state(HWND hwnd, LONG_PTR bits, bool on) {
+    const LONG_PTR old = state(hwnd);
+    const LONG_PTR now = on ? (old | bits) : (old & ~bits);
+    if (now == old) return;
+    SetWindowLongPtr(hwnd, state_slot, now);
+    // Only what shows needs a repaint, and at once: a press must be seen while it lasts.
+    if (((old ^ now) & (pushed | focused)) != 0) {
+        InvalidateRect(hwnd, nullptr, TRUE);
+        UpdateWindow(hwnd);
+    }
+}
+
+void notify_click(window* w) {
+    if (w->parent != nullptr)
+        SendMessage(w->parent->handle, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->id), BN_CLICKED),
+                    reinterpret_cast<LPARAM>(w->handle));
+}
+
+bool is_default(const window* w) { return (w->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON; }
+
+void paint(window* w) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w->handle, &ps);
+    const LONG_PTR s = state(w->handle);
+    RECT r{0, 0, w->client_width(), w->client_height()};
+    FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
+    if (is_default(w)) {
+        HBRUSH frame = GetSysColorBrush(COLOR_WINDOWFRAME);
+        const RECT sides[] = {{r.left, r.top, r.right, r.top + 1},
+                              {r.left, r.bottom - 1, r.right, r.bottom},
+                              {r.left, r.top, r.left + 1, r.bottom},
+                              {r.right - 1, r.top, r.right, r.bottom}};
+        for (const RECT& side : sides) FillRect(dc, &side, frame);
+        InflateRect(&r, -1, -1);
+    }
+    const bool down = (s & pushed) != 0;
+    if (down) {
+        HBRUSH shadow = GetSysColorBrush(COLOR_3DSHADOW);
+        const RECT sides[] = {{r.left, r.top, r.right, r.top + 1},
+                              {r.left, r.bottom - 1, r.right, r.bottom},
+                              {r.left, r.top, r.left + 1, r.bottom},
+                              {r.right - 1, r.top, r.right, r.bottom}};
+        for (const RECT& side : sides) FillRect(dc, &side, shadow);
+        InflateRect(&r, -1, -1);
+    } else {
+        DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
+    }
+
+    RECT text_rect = r;
+    if (down) OffsetRect(&text_rect, 1, 1);
+    if (!w->text.empty()) {
+        HFONT font = reinterpret_cast<HFONT>(GetWindowLongPtr(w->handle, font_slot));
+        HGDIOBJ old_font = font != nullptr ? SelectObject(dc, font) : nullptr;
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor((w->style & WS_DISABLED) != 0 ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+        DrawText(dc, w->text.c_str(), static_cast<int>(w->text.size()), &text_rect,
+                 DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        if (old_font != nullptr) SelectObject(dc, old_font);
+    }
+    if ((s & focused) != 0) {
+        RECT focus = r;
+        InflateRect(&focus, -2, -2);
+        DrawFocusRect(dc, &focus);
+    }
+    EndPaint(w->handle, &ps);
+}
+
+bool inside_client(window* w, LPARAM lparam) {
+    const POINT p{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+    return p.x >= 0 && p.y >= 0 && p.x < w->client_width() && p.y < w->client_height();
+}
+
+} // namespace
+
+LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    window* w = find_window(hwnd);
+    if (w == nullptr) return 0;
+    switch (message) {
+    case WM_PAINT: paint(w); return 0;
+    case WM_ERASEBKGND: return 1; // the paint fills everything
+    case WM_GETDLGCODE: return DLGC_BUTTON | (is_default(w) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    case WM_SETFONT:
+        SetWindowLongPtr(hwnd, font_slot, static_cast<LONG_PTR>(wparam));
+        if (lparam != 0) InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    case WM_GETFONT: return GetWindowLongPtr(hwnd, font_slot);
+    case WM_SETTEXT:
+    case WM_ENABLE: {
+        const LRESULT r = DefWindowProc(hwnd, message, wparam, lparam);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return r;
+    }
+    case WM_SETFOCUS: set_state(hwnd, focused, true); return 0;
+    case WM_KILLFOCUS:
+        set_state(hwnd, focused | key_pressed, false);
+        if ((state(hwnd) & tracking) == 0) set_state(hwnd, pushed, false);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        SetFocus(hwnd);
+        SetCapture(hwnd);
+        set_state(hwnd, tracking, true);
+        set_state(hwnd, pushed, true);
+        return 0;
+    case WM_MOUSEMOVE:
+        if ((state(hwnd) & tracking) != 0) set_state(hwnd, pushed, inside_client(w, lparam));
+        return 0;
+    case WM_LBUTTONUP: {
+        if ((state(hwnd) & tracking) == 0) return 0;
+        const bool click = inside_client(w, lparam);
+        set_state(hwnd, tracking, false);
+        ReleaseCapture();
+        set_state(hwnd, pushed, false);
+        if (click && (w = find_window(hwnd)) != nullptr) notify_click(w);
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        if ((state(hwnd) & tracking) != 0) {
+            set_state(hwnd, tracking, false);
+            set_state(hwnd, pushed, false);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (wparam == VK_SPACE && (lparam & (1 << 30)) == 0) {
+            set_state(hwnd, key_pressed, true);
+            set_state(hwnd, pushed, true);
+        }
+        return 0;
+    case WM_KEYUP:
+        if (wparam == VK_SPACE && (state(hwnd) & key_pressed) != 0) {
+            set_state(hwnd, key_pressed, false);
+            set_state(hwnd, pushed, false);
+            notify_click(w);
+        }
+        return 0;
+    case WM_CHAR: return 0; // the space bar's character is not for the parent
+    case BM_CLICK: notify_click(w); return 0;
+    case BM_GETSTATE:
+        return ((state(hwnd) & pushed) != 0 ? BST_PUSHED : 0) | ((state(hwnd) & focused) != 0 ? BST_FOCUS : 0);
+    case BM_SETSTATE: set_state(hwnd, pushed, wparam != 0); return 0;
+    case BM_SETSTYLE: {
+        w->style = (w->style & ~BS_TYPEMASK) | (static_cast<DWORD>(wparam) & BS_TYPEMASK);
+        if (lparam != 0) InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
+    }
+    default: return DefWindowProc(hwnd, message, wparam, lparam);
+    }
+}
+
+void register_system_classes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    init_system_brushes();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = static_proc;
+    wc.cbWndExtra = static_cast<int>(2 * sizeof(LONG_PTR));
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = "Static";
+    register_class(wc);
+    wc.lpfnWndProc = button_proc;
+    wc.lpszClassName = "Button";
+    register_class(wc);
+}
+
+} // namespace user

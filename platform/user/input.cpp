@@ -1,0 +1,274 @@
+// Input: turning the backend's raw events into window messages. Keys go to the focus window,
+// mouse events to the capture window or to the window under the pointer as hit testing finds it
+// (a window answering HTTRANSPARENT passes the mouse to what lies beneath), with WM_SETCURSOR
+// first; close requests become SC_CLOSE. Also focus, capture, cursors and the key state.
+#include "platform/user/internal.h"
+
+#include <array>
+
+namespace user {
+
+namespace {
+
+struct input_state {
+    HWND focus = nullptr;
+    HWND capture = nullptr;
+    HWND active = nullptr;
+    HCURSOR cursor = nullptr;
+    HWND pointer_top = nullptr; // the top-level window the pointer was last seen over
+    POINT pointer{0, 0};        // screen coordinates
+    std::array<bool, 256> keys{};
+};
+
+input_state& input() {
+    static input_state s;
+    return s;
+}
+
+// Cursor handles are tagged small values: there are only the platform's standard cursors.
+constexpr std::uintptr_t cursor_tag = std::uintptr_t{1} << 46;
+HCURSOR make_cursor(display::cursor_shape s) {
+    return reinterpret_cast<HCURSOR>(cursor_tag | (static_cast<std::uintptr_t>(s) + 1));
+}
+std::optional<display::cursor_shape> cursor_shape_of(HCURSOR c) {
+    const auto v = reinterpret_cast<std::uintptr_t>(c);
+    if ((v & ~std::uintptr_t{0xF}) != cursor_tag || (v & 0xF) == 0 || (v & 0xF) > 2) return std::nullopt;
+    return static_cast<display::cursor_shape>((v & 0xF) - 1);
+}
+
+WPARAM mouse_key_flags() {
+    const auto& k = input().keys;
+    return (k[0x01] ? MK_LBUTTON : 0) | (k[0x02] ? MK_RBUTTON : 0) | (k[VK_SHIFT] ? MK_SHIFT : 0) |
+           (k[VK_CONTROL] ? MK_CONTROL : 0);
+}
+
+void set_modifiers(display::modifier m) {
+    auto& k = input().keys;
+    k[VK_SHIFT] = has(m, display::modifier::shift);
+    k[VK_CONTROL] = has(m, display::modifier::control);
+    k[VK_MENU] = has(m, display::modifier::alt);
+}
+
+window* top_for(display::window_id id) {
+    window* w = find_window(reinterpret_cast<HWND>(id));
+    return w != nullptr && w->top ? w : nullptr;
+}
+
+void key_event(const display::event& e, bool down) {
+    window* top = top_for(e.window);
+    if (top == nullptr) return;
+    set_modifiers(e.modifiers);
+    if (e.virtual_key < 256) input().keys[e.virtual_key] = down;
+    window* target = find_window(input().focus);
+    if (target == nullptr || top_level_of(target) != top) target = top;
+    const bool alt = has(e.modifiers, display::modifier::alt);
+    const bool sys = alt || e.virtual_key == VK_F10;
+    const UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+    // Bits 16-23 would hold a scan code; ours carry the character the key types, which
+    // TranslateMessage turns into WM_CHAR. Bit 29: Alt held; bit 30: repeat; bit 31: release.
+    const auto lparam = static_cast<LPARAM>(1u | (static_cast<unsigned>(static_cast<unsigned char>(e.character)) << 16) |
+                                            (alt ? 1u << 29 : 0u) | (e.repeat || !down ? 1u << 30 : 0u) |
+                                            (down ? 0u : 1u << 31));
+    post(MSG{target->handle, message, e.virtual_key, lparam, GetTickCount(), input().pointer});
+}
+
+void mouse_event(const display::event& e, UINT message) {
+    window* top = top_for(e.window);
+    if (top == nullptr) return;
+    input_state& in = input();
+    in.pointer = surface_to_screen(top, {e.x, e.y});
+    in.pointer_top = top->handle;
+    if (message == WM_LBUTTONDOWN) in.keys[0x01] = true;
+    if (message == WM_LBUTTONUP) in.keys[0x01] = false;
+    if (message == WM_RBUTTONDOWN) in.keys[0x02] = true;
+    if (message == WM_RBUTTONUP) in.keys[0x02] = false;
+    set_modifiers(e.modifiers);
+
+    window* target = find_window(in.capture);
+    if (target == nullptr) {
+        LRESULT hit = HTNOWHERE;
+        target = window_at(top, {e.x, e.y}, &hit);
+        if (target == nullptr) return;
+        const HWND h = target->handle;
+        if (send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(h),
+                 MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message))) == FALSE)
+            SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        if ((target = find_window(h)) == nullptr) return;
+        if (hit != HTCLIENT) return; // the non-client mouse messages have no users here
+    }
+    POINT p = in.pointer;
+    ScreenToClient(target->handle, &p);
+    post(MSG{target->handle, message, mouse_key_flags(),
+             MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(p.x)), static_cast<WORD>(static_cast<SHORT>(p.y))),
+             GetTickCount(), in.pointer});
+}
+
+} // namespace
+
+window* window_at(window* w, POINT s, LRESULT* hit) {
+    if (!w->visible()) return nullptr;
+    const RECT client = client_rect_on_surface(w);
+    const bool in_client = s.x >= client.left && s.x < client.right && s.y >= client.top && s.y < client.bottom;
+    if (in_client && !(w->top && w->top->iconic)) {
+        for (window* c : w->children) {
+            const RECT r = window_rect_on_surface(c);
+            if (!c->visible() || (c->style & WS_DISABLED) != 0) continue;
+            if (s.x < r.left || s.x >= r.right || s.y < r.top || s.y >= r.bottom) continue;
+            if (window* found = window_at(c, s, hit)) return found;
+        }
+    }
+    const POINT screen = surface_to_screen(top_level_of(w), s);
+    const LRESULT h = send(w, WM_NCHITTEST, 0,
+                           MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(screen.x)),
+                                      static_cast<WORD>(static_cast<SHORT>(screen.y))));
+    if (h == HTTRANSPARENT) return nullptr;
+    if (hit != nullptr) *hit = h;
+    return w;
+}
+
+void release_input_state(window* w) {
+    input_state& in = input();
+    auto inside = [&](HWND h) { return h != nullptr && (h == w->handle || IsChild(w->handle, h)); };
+    if (inside(in.capture)) ReleaseCapture();
+    if (inside(in.focus)) {
+        const HWND old = in.focus;
+        in.focus = nullptr;
+        if (window* f = find_window(old)) send(f, WM_KILLFOCUS, 0, 0);
+    }
+    if (inside(in.active)) in.active = nullptr;
+    if (w->top && w->top->focus != nullptr && inside(w->top->focus)) w->top->focus = nullptr;
+}
+
+void dispatch_backend_event(const display::event& e) {
+    using type = display::event::type;
+    switch (e.kind) {
+    case type::key_down: return key_event(e, true);
+    case type::key_up: return key_event(e, false);
+    case type::mouse_move: return mouse_event(e, WM_MOUSEMOVE);
+    case type::button_down: return mouse_event(e, e.button == 3 ? WM_RBUTTONDOWN : WM_LBUTTONDOWN);
+    case type::button_up: return mouse_event(e, e.button == 3 ? WM_RBUTTONUP : WM_LBUTTONUP);
+    case type::close_request:
+        if (window* top = top_for(e.window)) post(MSG{top->handle, WM_SYSCOMMAND, SC_CLOSE, 0, GetTickCount(), {}});
+        return;
+    case type::minimized:
+        if (window* top = top_for(e.window)) {
+            top->top->iconic = true;
+            top->style |= WS_MINIMIZE;
+            send(top, WM_SIZE, 1 /* SIZE_MINIMIZED */, 0);
+        }
+        return;
+    case type::restored:
+        if (window* top = top_for(e.window); top != nullptr && top->top->iconic) {
+            top->top->iconic = false;
+            top->style &= ~WS_MINIMIZE;
+            send(top, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(top->client_width()), static_cast<WORD>(top->client_height())));
+            if ((top = top_for(e.window)) != nullptr) invalidate(top, nullptr, true, children::all, true);
+        }
+        return;
+    case type::focus_in:
+        if (window* top = top_for(e.window)) {
+            input().active = top->handle;
+            const HWND restore = top->top->focus;
+            send(top, WM_ACTIVATE, 1 /* WA_ACTIVE */, 0);
+            if (IsWindow(restore) && GetFocus() == nullptr) SetFocus(restore);
+        }
+        return;
+    case type::focus_out:
+        if (window* top = top_for(e.window)) {
+            const HWND f = input().focus;
+            if (f != nullptr && (f == top->handle || IsChild(top->handle, f))) {
+                top->top->focus = f;
+                SetFocus(nullptr);
+            }
+            if ((top = top_for(e.window)) != nullptr) send(top, WM_ACTIVATE, 0 /* WA_INACTIVE */, 0);
+        }
+        return;
+    case type::connection_lost: PostQuitMessage(1); return;
+    }
+}
+
+} // namespace user
+
+using namespace user;
+
+HWND SetFocus(HWND hwnd) {
+    input_state& in = input();
+    window* w = nullptr;
+    if (hwnd != nullptr && (w = find_window(hwnd)) == nullptr) return nullptr;
+    const HWND old = in.focus;
+    if (old == hwnd) return old;
+    in.focus = hwnd;
+    if (window* o = find_window(old)) send(o, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (in.focus != hwnd) return old; // the old window moved the focus elsewhere meanwhile
+    if ((w = find_window(hwnd)) != nullptr) {
+        if (window* top = top_level_of(w)) {
+            in.active = top->handle;
+            top->top->focus = hwnd;
+        }
+        send(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+    }
+    return old;
+}
+
+HWND GetFocus() { return find_window(input().focus) != nullptr ? input().focus : nullptr; }
+
+HWND GetActiveWindow() { return find_window(input().active) != nullptr ? input().active : nullptr; }
+
+HWND SetActiveWindow(HWND hwnd) {
+    window* w = find_window(hwnd);
+    if (w == nullptr || !w->top) return nullptr;
+    const HWND old = GetActiveWindow();
+    input().active = hwnd;
+    if (display::backend* b = display::current(); b != nullptr && w->visible()) b->activate(backend_id(w));
+    return old;
+}
+
+BOOL SetForegroundWindow(HWND hwnd) { return SetActiveWindow(hwnd) != nullptr || GetActiveWindow() == hwnd; }
+HWND GetForegroundWindow() { return GetActiveWindow(); }
+
+HWND SetCapture(HWND hwnd) {
+    if (find_window(hwnd) == nullptr) return nullptr;
+    const HWND old = GetCapture();
+    if (old != nullptr && old != hwnd) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hwnd));
+    input().capture = hwnd;
+    return old;
+}
+
+HWND GetCapture() { return find_window(input().capture) != nullptr ? input().capture : nullptr; }
+
+BOOL ReleaseCapture() {
+    const HWND old = GetCapture();
+    input().capture = nullptr;
+    if (old != nullptr) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HCURSOR LoadCursor(HINSTANCE, LPCSTR name) {
+    if (name == IDC_ARROW) return make_cursor(display::cursor_shape::arrow);
+    if (name == IDC_HAND) return make_cursor(display::cursor_shape::hand);
+    return nullptr;
+}
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    input_state& in = input();
+    const HCURSOR old = in.cursor;
+    in.cursor = cursor;
+    const auto shape = cursor_shape_of(cursor);
+    window* top = find_window(in.pointer_top);
+    if (shape && top != nullptr && top->top)
+        if (display::backend* b = display::current()) b->set_cursor(backend_id(top), *shape);
+    return old;
+}
+
+HCURSOR GetCursor() { return input().cursor; }
+
+BOOL GetCursorPos(LPPOINT point) {
+    if (point == nullptr) return FALSE;
+    *point = input().pointer;
+    return TRUE;
+}
+
+short GetKeyState(int virtual_key) {
+    if (virtual_key < 0 || virtual_key > 255) return 0;
+    return input().keys[static_cast<std::size_t>(virtual_key)] ? static_cast<short>(0x8000) : 0;
+}

@@ -1,0 +1,54 @@
+// What the parts of the window manager share among themselves.
+#pragma once
+
+#include "platform/display/backend.h"
+#include "platform/user/window.h"
+
+#include <deque>
+
+namespace user {
+
+// Classes and windows (window_table.cpp).
+window_class* find_class(LPCSTR name);
+ATOM register_class(const WNDCLASS& wc);
+void register_system_classes();
+HWND create_window(const CREATESTRUCT& cs, window_class* cls);
+bool destroy_window(window* w);
+
+// Messages and timers (message_queue.cpp, timers.cpp).
+void forget_window(window* w); // drops its queued messages and timers
+void post(const MSG& msg);
+std::optional<MSG> next_due_timer(display::clock::time_point now);
+std::optional<display::clock::time_point> next_timer_deadline();
+void kill_timers_of(HWND hwnd);
+display::clock::time_point now();
+
+// The paint cycle (paint_cycle.cpp).
+// Which children an invalidation reaches: those the parent does not clip (the platform's rule
+// for a parent without WS_CLIPCHILDREN), all of them, or none.
+enum class children : std::uint8_t { by_style, all, none };
+// Adds `rect` (client coordinates; null for all) to the window's update region. `frame` also
+// marks its non-client edges for repainting.
+void invalidate(window* w, const RECT* rect, bool erase, children rule, bool frame);
+// The next window of this tree that owes a paint, in paint order, or null.
+window* next_to_paint(window* top);
+// Hands every finished top-level surface's dirty area to the backend.
+void present_finished();
+void paint_now(window* w, bool children);
+gdi::region visible_region(const window* w, bool client_area);
+
+// Input (input.cpp).
+void release_input_state(window* w);
+void dispatch_backend_event(const display::event& e);
+window* window_at(window* top, POINT surface_point, LRESULT* hit);
+
+// System colours (system_colours.cpp).
+void init_system_brushes();
+
+// Built-in controls.
+LRESULT static_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+
+inline display::window_id backend_id(const window* top) { return reinterpret_cast<display::window_id>(top->handle); }
+
+} // namespace user

@@ -1,0 +1,185 @@
+// Sending, posting and retrieving messages. There is one thread and so one queue. When the queue
+// is empty, retrieval synthesises WM_PAINT for windows that owe a paint, presents finished
+// surfaces, then WM_TIMER for due timers, and only then waits in the display backend.
+#include "platform/user/internal.h"
+
+#include <algorithm>
+
+namespace user {
+
+namespace {
+
+struct queue_state {
+    std::deque<MSG> posted;
+    bool quit = false;
+    int quit_code = 0;
+    DWORD last_message_time = 0;
+};
+
+queue_state& queue() {
+    static queue_state q;
+    return q;
+}
+
+bool matches(const MSG& m, HWND filter, UINT first, UINT last) {
+    if (filter != nullptr && m.hwnd != filter && !IsChild(filter, m.hwnd)) return false;
+    if (first == 0 && last == 0) return true;
+    return m.message >= first && m.message <= last;
+}
+
+std::optional<MSG> take_posted(HWND filter, UINT first, UINT last, bool remove) {
+    auto& posted = queue().posted;
+    for (auto it = posted.begin(); it != posted.end(); ++it) {
+        if (!matches(*it, filter, first, last)) continue;
+        MSG m = *it;
+        if (remove) posted.erase(it);
+        return m;
+    }
+    return std::nullopt;
+}
+
+// Turns whatever the backend has already reported into messages, without waiting.
+void drain_backend() {
+    if (display::backend* b = display::current())
+        while (auto e = b->poll_event()) dispatch_backend_event(*e);
+}
+
+std::optional<MSG> synthesise_paint(HWND filter) {
+    for (window* top : top_level_windows()) {
+        if (window* w = next_to_paint(top)) {
+            if (filter != nullptr && w->handle != filter && !IsChild(filter, w->handle)) continue;
+            return MSG{w->handle, WM_PAINT, 0, 0, GetTickCount(), {0, 0}};
+        }
+    }
+    return std::nullopt;
+}
+
+// One round of retrieval without waiting; what GetMessage and PeekMessage have in common.
+std::optional<MSG> find_message(HWND filter, UINT first, UINT last, bool remove) {
+    drain_backend();
+    if (auto m = take_posted(filter, first, last, remove)) return m;
+    if (queue().quit && (first == 0 || (WM_QUIT >= first && WM_QUIT <= last))) {
+        if (remove) queue().quit = false;
+        return MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue().quit_code), 0, GetTickCount(), {0, 0}};
+    }
+    if (first == 0 || (WM_PAINT >= first && WM_PAINT <= last))
+        if (auto m = synthesise_paint(filter)) return m;
+    present_finished();
+    if (first == 0 || (WM_TIMER >= first && WM_TIMER <= last))
+        if (auto m = next_due_timer(now())) return m;
+    return std::nullopt;
+}
+
+} // namespace
+
+void post(const MSG& msg) { queue().posted.push_back(msg); }
+
+void forget_window(window* w) {
+    auto& posted = queue().posted;
+    posted.erase(std::remove_if(posted.begin(), posted.end(), [&](const MSG& m) { return m.hwnd == w->handle; }),
+                 posted.end());
+    kill_timers_of(w->handle);
+}
+
+LRESULT send(window* w, UINT message, WPARAM wparam, LPARAM lparam) {
+    return w->proc != nullptr ? w->proc(w->handle, message, wparam, lparam) : 0;
+}
+
+display::clock::time_point now() {
+    display::backend* b = display::current();
+    return b != nullptr ? b->now() : display::clock::now();
+}
+
+} // namespace user
+
+using namespace user;
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    window* w = find_window(hwnd);
+    return w != nullptr ? send(w, message, wparam, lparam) : 0;
+}
+
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (hwnd != nullptr && find_window(hwnd) == nullptr) return FALSE;
+    post(MSG{hwnd, message, wparam, lparam, GetTickCount(), {0, 0}});
+    return TRUE;
+}
+
+void PostQuitMessage(int exit_code) {
+    queue().quit = true;
+    queue().quit_code = exit_code;
+}
+
+BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT first, UINT last, UINT remove) {
+    if (msg == nullptr) return FALSE;
+    auto m = find_message(hwnd, first, last, (remove & PM_REMOVE) != 0);
+    if (!m) return FALSE;
+    *msg = *m;
+    queue().last_message_time = m->time;
+    return TRUE;
+}
+
+BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
+    if (msg == nullptr) return -1;
+    for (;;) {
+        if (auto m = find_message(hwnd, first, last, true)) {
+            *msg = *m;
+            queue().last_message_time = m->time;
+            return m->message == WM_QUIT ? FALSE : TRUE;
+        }
+        display::backend* b = display::current();
+        if (b == nullptr) return -1; // nothing could ever arrive
+        if (auto e = b->wait_event(next_timer_deadline())) dispatch_backend_event(*e);
+    }
+}
+
+BOOL WaitMessage() {
+    MSG m;
+    if (PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
+    display::backend* b = display::current();
+    if (b == nullptr) return FALSE;
+    if (auto e = b->wait_event(next_timer_deadline())) dispatch_backend_event(*e);
+    return TRUE;
+}
+
+LRESULT DispatchMessage(const MSG* msg) {
+    if (msg == nullptr) return 0;
+    if (msg->message == WM_TIMER && msg->lParam != 0) {
+        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+        return 0;
+    }
+    window* w = find_window(msg->hwnd);
+    if (w == nullptr) return 0;
+    if (msg->message != WM_PAINT) return send(w, msg->message, msg->wParam, msg->lParam);
+    // A paint handler that does not validate would be asked again at once, for ever; what it
+    // was asked to paint counts as painted unless something new was invalidated meanwhile.
+    const unsigned before = w->invalidations;
+    const LRESULT result = send(w, WM_PAINT, 0, 0);
+    if ((w = find_window(msg->hwnd)) != nullptr && w->invalidations == before) {
+        w->update.clear();
+        w->erase_pending = false;
+        w->frame_pending = false;
+    }
+    return result;
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+    if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+    // The backend reports the character a key types; it travels in the scan-code field.
+    const char c = static_cast<char>((msg->lParam >> 16) & 0xFF);
+    if (c == 0) return FALSE;
+    post(MSG{msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
+             static_cast<WPARAM>(static_cast<unsigned char>(c)), msg->lParam, msg->time, msg->pt});
+    return TRUE;
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    return proc != nullptr ? proc(hwnd, message, wparam, lparam) : 0;
+}
+
+DWORD GetMessageTime() { return queue().last_message_time; }
+
+DWORD GetTickCount() {
+    return static_cast<DWORD>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now().time_since_epoch()).count());
+}

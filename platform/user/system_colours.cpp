@@ -1,0 +1,121 @@
+// The system colours (the classic scheme until someone changes them), their brushes, and the
+// system metrics. A change of colours recolours the brushes, tells every top-level window with
+// WM_SYSCOLORCHANGE and repaints everything.
+#include "platform/gdi/display_metrics.h"
+#include "platform/gdi/stock_objects.h"
+#include "platform/gdi/surface_dc.h"
+#include "platform/user/internal.h"
+
+#include <array>
+
+namespace user {
+
+namespace {
+
+struct colour_table {
+    std::array<COLORREF, SYS_COLOR_COUNT> colours{
+        RGB(212, 208, 200), // COLOR_SCROLLBAR
+        RGB(58, 110, 165),  // COLOR_BACKGROUND
+        RGB(10, 36, 106),   // COLOR_ACTIVECAPTION
+        RGB(128, 128, 128), // COLOR_INACTIVECAPTION
+        RGB(212, 208, 200), // COLOR_MENU
+        RGB(255, 255, 255), // COLOR_WINDOW
+        RGB(0, 0, 0),       // COLOR_WINDOWFRAME
+        RGB(0, 0, 0),       // COLOR_MENUTEXT
+        RGB(0, 0, 0),       // COLOR_WINDOWTEXT
+        RGB(255, 255, 255), // COLOR_CAPTIONTEXT
+        RGB(212, 208, 200), // COLOR_ACTIVEBORDER
+        RGB(212, 208, 200), // COLOR_INACTIVEBORDER
+        RGB(128, 128, 128), // COLOR_APPWORKSPACE
+        RGB(10, 36, 106),   // COLOR_HIGHLIGHT
+        RGB(255, 255, 255), // COLOR_HIGHLIGHTTEXT
+        RGB(212, 208, 200), // COLOR_BTNFACE
+        RGB(128, 128, 128), // COLOR_BTNSHADOW
+        RGB(128, 128, 128), // COLOR_GRAYTEXT
+        RGB(0, 0, 0),       // COLOR_BTNTEXT
+        RGB(212, 208, 200), // COLOR_INACTIVECAPTIONTEXT
+        RGB(255, 255, 255), // COLOR_BTNHIGHLIGHT
+        RGB(64, 64, 64),    // COLOR_3DDKSHADOW
+        RGB(212, 208, 200), // COLOR_3DLIGHT
+        RGB(0, 0, 0),       // COLOR_INFOTEXT
+        RGB(255, 255, 225), // COLOR_INFOBK
+        RGB(181, 181, 181), // (unused slot)
+        RGB(0, 0, 128),     // COLOR_HOTLIGHT
+        RGB(166, 202, 240), // COLOR_GRADIENTACTIVECAPTION
+        RGB(192, 192, 192), // COLOR_GRADIENTINACTIVECAPTION
+        RGB(49, 106, 197),  // COLOR_MENUHILIGHT
+        RGB(236, 233, 216), // COLOR_MENUBAR
+    };
+    std::array<HBRUSH, SYS_COLOR_COUNT> brushes{};
+
+    colour_table() {
+        for (int i = 0; i < SYS_COLOR_COUNT; ++i) brushes[i] = gdi::create_permanent_brush(colours[i]);
+        gdi::set_system_brush_resolver([](int index) { return GetSysColorBrush(index); });
+    }
+};
+
+colour_table& table() {
+    static colour_table t;
+    return t;
+}
+
+} // namespace
+
+void init_system_brushes() { table(); }
+
+} // namespace user
+
+using namespace user;
+
+DWORD GetSysColor(int index) {
+    if (index < 0 || index >= SYS_COLOR_COUNT) return 0;
+    return table().colours[static_cast<std::size_t>(index)];
+}
+
+HBRUSH GetSysColorBrush(int index) {
+    if (index < 0 || index >= SYS_COLOR_COUNT) return nullptr;
+    return table().brushes[static_cast<std::size_t>(index)];
+}
+
+BOOL SetSysColors(int count, const int* indices, const COLORREF* colours) {
+    if (count < 0 || (count > 0 && (indices == nullptr || colours == nullptr))) return FALSE;
+    colour_table& t = table();
+    for (int i = 0; i < count; ++i) {
+        const int index = indices[i];
+        if (index < 0 || index >= SYS_COLOR_COUNT) continue;
+        t.colours[static_cast<std::size_t>(index)] = colours[i] & 0xFFFFFF;
+        gdi::recolour_permanent_brush(t.brushes[static_cast<std::size_t>(index)], colours[i]);
+    }
+    std::vector<HWND> tops;
+    for (window* w : top_level_windows()) tops.push_back(w->handle);
+    for (HWND h : tops) SendMessage(h, WM_SYSCOLORCHANGE, 0, 0);
+    for (HWND h : tops)
+        if (window* w = find_window(h)) invalidate(w, nullptr, true, children::all, true);
+    return TRUE;
+}
+
+int GetSystemMetrics(int index) {
+    const int dpi = gdi::display_dpi();
+    const auto scaled = [&](int at96) { return MulDiv(at96, dpi, 96); };
+    display::backend* b = display::current();
+    const RECT screen = b != nullptr ? b->screen() : RECT{0, 0, 1024, 768};
+    const RECT work = b != nullptr ? b->work_area() : screen;
+    switch (index) {
+    case SM_CXSCREEN: return screen.right - screen.left;
+    case SM_CYSCREEN: return screen.bottom - screen.top;
+    case SM_CXFULLSCREEN: return work.right - work.left;
+    case SM_CYFULLSCREEN: return work.bottom - work.top;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 3;
+    case SM_CYCAPTION: return scaled(19);
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR: return scaled(32);
+    default: return 0;
+    }
+}

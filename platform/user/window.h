@@ -1,0 +1,91 @@
+// The window manager's own records: window classes, windows and the tree they form, and the
+// lookups that turn handles into records. Everything here is internal to platform/user.
+#pragma once
+
+#include "platform/gdi/region.h"
+#include "platform/gdi/surface.h"
+#include "platform/user/winuser.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace user {
+
+struct window_class {
+    std::string name;
+    WNDPROC proc = nullptr;
+    UINT style = 0;
+    int wnd_extra = 0;
+    HINSTANCE instance = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    int live_windows = 0;
+};
+
+// What only a top-level window has: the surface its whole tree paints into, and what of it has
+// been painted since it was last shown.
+struct top_level_state {
+    gdi::surface pixels;
+    gdi::region dirty; // surface coordinates
+    bool registered = false; // known to the display backend
+    bool iconic = false;
+    HWND focus = nullptr; // the child that had the keyboard when the window lost it
+};
+
+struct window {
+    HWND handle = nullptr;
+    window_class* cls = nullptr;
+    WNDPROC proc = nullptr;
+    std::string text;
+    DWORD style = 0;
+    DWORD ex_style = 0;
+    LONG_PTR id = 0; // the control id of a child
+    HINSTANCE instance = nullptr;
+    LONG_PTR user_data = 0;
+    std::vector<LONG_PTR> extra; // the class's window extra bytes, in pointer-sized slots
+
+    window* parent = nullptr;
+    std::vector<window*> children; // z-order: front() is the top
+
+    RECT rect{};   // window rectangle: in the parent's client coordinates, or the screen's
+    RECT client{}; // client rectangle, relative to the window rectangle's top-left corner
+
+    gdi::region update;          // client coordinates
+    bool erase_pending = false;  // WM_ERASEBKGND owed at the next BeginPaint
+    bool frame_pending = false;  // WM_NCPAINT owed
+    bool painting = false;       // between BeginPaint and EndPaint
+    unsigned invalidations = 0;  // counts changes to the update region
+    bool destroying = false;
+
+    std::unique_ptr<top_level_state> top; // top-level windows only
+
+    bool visible() const { return (style & WS_VISIBLE) != 0; }
+    bool needs_paint() const { return !update.empty() || frame_pending; }
+    int client_width() const { return client.right - client.left; }
+    int client_height() const { return client.bottom - client.top; }
+};
+
+// Handle lookup: null for null, stale and foreign handles.
+window* find_window(HWND hwnd);
+// Every live top-level window, oldest first.
+const std::vector<window*>& top_level_windows();
+window* top_level_of(window* w);
+const window* top_level_of(const window* w);
+std::size_t live_window_count();
+
+// Geometry in the coordinates of a window's top-level surface.
+POINT client_origin(const window* w);
+RECT window_rect_on_surface(const window* w);
+RECT client_rect_on_surface(const window* w);
+POINT surface_to_screen(const window* top, POINT p);
+// Visible as far as its ancestors go, and not inside a minimised top-level window.
+bool shown_on_screen(const window* w);
+
+// The width of the edges a child's styles give it.
+RECT non_client_insets(DWORD style, DWORD ex_style, bool child);
+void recompute_client(window* w);
+
+LRESULT send(window* w, UINT message, WPARAM wparam, LPARAM lparam);
+
+} // namespace user

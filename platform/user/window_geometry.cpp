@@ -1,0 +1,304 @@
+// Where windows are: rectangles, coordinate mapping, moving, sizing, z-order and showing.
+#include "platform/user/internal.h"
+
+#include <algorithm>
+
+namespace user {
+
+RECT non_client_insets(DWORD style, DWORD ex_style, bool child) {
+    // Top-level windows have no edges of ours: the desktop draws their frame.
+    if (!child) return {0, 0, 0, 0};
+    LONG edge = 0;
+    if ((style & WS_BORDER) != 0) edge += 1;
+    if ((ex_style & WS_EX_STATICEDGE) != 0) edge += 1;
+    if ((ex_style & WS_EX_CLIENTEDGE) != 0) edge += 2;
+    return {edge, edge, edge, edge};
+}
+
+void recompute_client(window* w) {
+    const RECT in = non_client_insets(w->style, w->ex_style, w->parent != nullptr);
+    const LONG width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
+    w->client = {std::min(in.left, width), std::min(in.top, height), std::max(in.left, width - in.right),
+                 std::max(in.top, height - in.bottom)};
+    if (w->top) {
+        const int cw = w->client_width(), ch = w->client_height();
+        if (w->top->pixels.width() != cw || w->top->pixels.height() != ch)
+            w->top->pixels = cw > 0 && ch > 0 && gdi::surface::size_allowed(cw, ch) ? gdi::surface(cw, ch, 0)
+                                                                                   : gdi::surface();
+    }
+}
+
+window* top_level_of(window* w) {
+    while (w != nullptr && w->parent != nullptr) w = w->parent;
+    return w;
+}
+
+const window* top_level_of(const window* w) {
+    while (w != nullptr && w->parent != nullptr) w = w->parent;
+    return w;
+}
+
+POINT client_origin(const window* w) {
+    if (w->parent == nullptr) return {w->client.left, w->client.top};
+    const POINT p = client_origin(w->parent);
+    return {p.x + w->rect.left + w->client.left, p.y + w->rect.top + w->client.top};
+}
+
+RECT window_rect_on_surface(const window* w) {
+    if (w->parent == nullptr) return {0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    const POINT p = client_origin(w->parent);
+    return {p.x + w->rect.left, p.y + w->rect.top, p.x + w->rect.right, p.y + w->rect.bottom};
+}
+
+RECT client_rect_on_surface(const window* w) {
+    const POINT o = client_origin(w);
+    return {o.x, o.y, o.x + w->client_width(), o.y + w->client_height()};
+}
+
+POINT surface_to_screen(const window* top, POINT p) { return {p.x + top->rect.left, p.y + top->rect.top}; }
+
+bool shown_on_screen(const window* w) {
+    for (const window* p = w; p != nullptr; p = p->parent) {
+        if (!p->visible()) return false;
+        // A minimised window shows only its icon, none of its children.
+        if (p != w && p->top && p->top->iconic) return false;
+    }
+    return true;
+}
+
+} // namespace user
+
+using namespace user;
+
+namespace {
+
+POINT screen_of_client(const window* w) {
+    return surface_to_screen(top_level_of(w), client_origin(w));
+}
+
+void invalidate_parent_area(window* w, const RECT& rect_in_parent) {
+    if (w->parent != nullptr) {
+        invalidate(w->parent, &rect_in_parent, true, children::by_style, false);
+    }
+}
+
+} // namespace
+
+BOOL GetClientRect(HWND hwnd, LPRECT rect) {
+    window* w = find_window(hwnd);
+    if (w == nullptr || rect == nullptr) return FALSE;
+    *rect = {0, 0, w->client_width(), w->client_height()};
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, LPRECT rect) {
+    window* w = find_window(hwnd);
+    if (w == nullptr || rect == nullptr) return FALSE;
+    const RECT s = window_rect_on_surface(w);
+    const POINT o = surface_to_screen(top_level_of(w), {s.left, s.top});
+    *rect = {o.x, o.y, o.x + (s.right - s.left), o.y + (s.bottom - s.top)};
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, LPPOINT point) {
+    window* w = find_window(hwnd);
+    if (w == nullptr || point == nullptr) return FALSE;
+    const POINT o = screen_of_client(w);
+    point->x -= o.x;
+    point->y -= o.y;
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND hwnd, LPPOINT point) {
+    window* w = find_window(hwnd);
+    if (w == nullptr || point == nullptr) return FALSE;
+    const POINT o = screen_of_client(w);
+    point->x += o.x;
+    point->y += o.y;
+    return TRUE;
+}
+
+int MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
+    window* a = from != nullptr ? find_window(from) : nullptr;
+    window* b = to != nullptr ? find_window(to) : nullptr;
+    if ((from != nullptr && a == nullptr) || (to != nullptr && b == nullptr) || points == nullptr) return 0;
+    const POINT fa = a != nullptr ? screen_of_client(a) : POINT{0, 0};
+    const POINT fb = b != nullptr ? screen_of_client(b) : POINT{0, 0};
+    const LONG dx = fa.x - fb.x, dy = fa.y - fb.y;
+    for (UINT i = 0; i < count; ++i) {
+        points[i].x += dx;
+        points[i].y += dy;
+    }
+    return static_cast<int>(static_cast<WORD>(dx) | (static_cast<DWORD>(static_cast<WORD>(dy)) << 16));
+}
+
+BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int height, UINT flags) {
+    window* w = find_window(hwnd);
+    if (w == nullptr) return FALSE;
+    const RECT old_rect = w->rect;
+    const RECT old_client = w->client;
+    WINDOWPOS pos{hwnd, insert_after, x, y, width, height, flags};
+    send(w, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+    if ((w = find_window(hwnd)) == nullptr) return FALSE;
+
+    RECT r = w->rect;
+    if ((pos.flags & SWP_NOMOVE) == 0) {
+        r = {pos.x, pos.y, pos.x + (r.right - r.left), pos.y + (r.bottom - r.top)};
+    }
+    if ((pos.flags & SWP_NOSIZE) == 0) {
+        r.right = r.left + std::max(pos.cx, 0);
+        r.bottom = r.top + std::max(pos.cy, 0);
+    }
+    bool reordered = false;
+    if ((pos.flags & SWP_NOZORDER) == 0 && w->parent != nullptr) {
+        auto& siblings = w->parent->children;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), w));
+        const auto bottom = reinterpret_cast<HWND>(std::uintptr_t{1});
+        if (pos.hwndInsertAfter == nullptr) siblings.insert(siblings.begin(), w);
+        else if (pos.hwndInsertAfter == bottom) siblings.push_back(w);
+        else {
+            auto it = std::find(siblings.begin(), siblings.end(), find_window(pos.hwndInsertAfter));
+            siblings.insert(it == siblings.end() ? siblings.end() : it + 1, w);
+        }
+        reordered = true;
+    }
+    w->rect = r;
+    const bool frame_changed = (pos.flags & SWP_FRAMECHANGED) != 0;
+    recompute_client(w);
+    const bool moved = r.left != old_rect.left || r.top != old_rect.top;
+    const bool sized = (r.right - r.left) != (old_rect.right - old_rect.left) ||
+                       (r.bottom - r.top) != (old_rect.bottom - old_rect.top);
+
+    if (w->top && (moved || sized) && w->top->registered)
+        if (display::backend* b = display::current()) b->move_window(backend_id(w), w->rect);
+
+    send(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+    if ((w = find_window(hwnd)) == nullptr) return TRUE;
+
+    if ((pos.flags & SWP_NOREDRAW) == 0 && w->visible()) {
+        if (moved || sized || reordered) {
+            invalidate_parent_area(w, old_rect);
+            invalidate_parent_area(w, w->rect);
+            if (w->top && sized) invalidate(w, nullptr, true, children::all, true);
+        }
+        const bool client_changed = old_client.left != w->client.left || old_client.top != w->client.top ||
+                                    old_client.right != w->client.right || old_client.bottom != w->client.bottom;
+        if (frame_changed || client_changed) invalidate(w, nullptr, true, children::all, true);
+    }
+    if ((pos.flags & SWP_SHOWWINDOW) != 0) ShowWindow(hwnd, SW_SHOWNA);
+    if ((pos.flags & SWP_HIDEWINDOW) != 0) ShowWindow(hwnd, SW_HIDE);
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+    return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL ShowWindow(HWND hwnd, int command) {
+    window* w = find_window(hwnd);
+    if (w == nullptr) return FALSE;
+    const BOOL was_visible = w->visible() ? TRUE : FALSE;
+    const bool show = command != SW_HIDE;
+    display::backend* b = display::current();
+
+    if (w->top && (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED)) {
+        w->top->iconic = true;
+        w->style |= WS_MINIMIZE;
+    } else if (w->top && (command == SW_RESTORE || command == SW_SHOWNORMAL) && w->top->iconic) {
+        w->top->iconic = false;
+        w->style &= ~WS_MINIMIZE;
+        invalidate(w, nullptr, true, children::all, true);
+    }
+    if (show == (was_visible != FALSE)) return was_visible;
+
+    send(w, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    if ((w = find_window(hwnd)) == nullptr) return was_visible;
+    if (show) {
+        w->style |= WS_VISIBLE;
+        invalidate(w, nullptr, true, children::all, true);
+        if (w->top && b != nullptr) {
+            b->show_window(backend_id(w), true);
+            if (command != SW_SHOWNA && command != SW_SHOWMINIMIZED) {
+                b->activate(backend_id(w));
+            }
+        }
+    } else {
+        if (GetFocus() != nullptr && (GetFocus() == hwnd || IsChild(hwnd, GetFocus()))) release_input_state(w);
+        w->style &= ~WS_VISIBLE;
+        w->update.clear();
+        w->erase_pending = w->frame_pending = false;
+        if (w->top) {
+            if (b != nullptr) b->show_window(backend_id(w), false);
+        } else {
+            invalidate_parent_area(w, w->rect);
+        }
+    }
+    return was_visible;
+}
+
+BOOL IsWindowVisible(HWND hwnd) {
+    window* w = find_window(hwnd);
+    return w != nullptr && shown_on_screen(w) ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND hwnd) {
+    window* w = find_window(hwnd);
+    return w != nullptr && w->top && w->top->iconic ? TRUE : FALSE;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) {
+    window* w = find_window(hwnd);
+    return w != nullptr && (w->style & WS_DISABLED) == 0 ? TRUE : FALSE;
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable) {
+    window* w = find_window(hwnd);
+    if (w == nullptr) return FALSE;
+    const BOOL was_disabled = (w->style & WS_DISABLED) != 0 ? TRUE : FALSE;
+    if (enable) w->style &= ~WS_DISABLED;
+    else w->style |= WS_DISABLED;
+    if ((was_disabled != FALSE) != (enable == FALSE)) send(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return was_disabled;
+}
+
+HWND GetParent(HWND hwnd) {
+    window* w = find_window(hwnd);
+    return w != nullptr && w->parent != nullptr ? w->parent->handle : nullptr;
+}
+
+BOOL IsChild(HWND parent, HWND hwnd) {
+    window* p = find_window(parent);
+    window* w = find_window(hwnd);
+    if (p == nullptr || w == nullptr) return FALSE;
+    for (w = w->parent; w != nullptr; w = w->parent)
+        if (w == p) return TRUE;
+    return FALSE;
+}
+
+HWND GetDlgItem(HWND dialog, int id) {
+    window* d = find_window(dialog);
+    if (d == nullptr) return nullptr;
+    for (window* c : d->children)
+        if (c->id == id) return c->handle;
+    return nullptr;
+}
+
+int GetDlgCtrlID(HWND hwnd) {
+    window* w = find_window(hwnd);
+    return w != nullptr && w->parent != nullptr ? static_cast<int>(w->id) : 0;
+}
+
+HWND GetWindow(HWND hwnd, UINT relation) {
+    window* w = find_window(hwnd);
+    if (w == nullptr) return nullptr;
+    if (relation == GW_CHILD) return w->children.empty() ? nullptr : w->children.front()->handle;
+    const std::vector<window*>& siblings = w->parent != nullptr ? w->parent->children : top_level_windows();
+    const auto it = std::find(siblings.begin(), siblings.end(), w);
+    switch (relation) {
+    case GW_HWNDFIRST: return siblings.front()->handle;
+    case GW_HWNDLAST: return siblings.back()->handle;
+    case GW_HWNDNEXT: return it + 1 != siblings.end() ? (*(it + 1))->handle : nullptr;
+    case GW_HWNDPREV: return it != siblings.begin() ? (*(it - 1))->handle : nullptr;
+    default: return nullptr;
+    }
+}

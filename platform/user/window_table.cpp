@@ -1,0 +1,296 @@
+// The table of windows and classes: handles, registration, creation and destruction.
+#include "platform/display/backend.h"
+#include "platform/user/internal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+namespace user {
+
+namespace {
+
+// Window handles carry their slot and its generation, with a tag bit of their own so that no
+// drawing-object handle (or any pointer) is taken for a window.
+constexpr std::uintptr_t index_mask = 0xFFFFF;
+constexpr std::uintptr_t generation_shift = 20;
+constexpr std::uintptr_t generation_mask = 0xFFFF;
+constexpr std::uintptr_t tag = std::uintptr_t{1} << 45;
+constexpr std::size_t reuse_threshold = 256;
+
+struct slot {
+    std::unique_ptr<window> w;
+    std::uint32_t generation = 0;
+};
+
+struct window_table {
+    std::vector<slot> slots;
+    std::deque<std::uint32_t> free;
+    std::vector<window*> tops;
+    std::size_t live = 0;
+};
+
+window_table& table() {
+    static window_table t;
+    return t;
+}
+
+std::vector<std::unique_ptr<window_class>>& classes() {
+    static std::vector<std::unique_ptr<window_class>> list;
+    return list;
+}
+
+constexpr ATOM first_atom = 0xC000;
+
+HWND insert(std::unique_ptr<window> w) {
+    window_table& t = table();
+    std::uint32_t index;
+    if (t.free.size() > reuse_threshold || (t.slots.size() >= index_mask && !t.free.empty())) {
+        index = t.free.front();
+        t.free.pop_front();
+    } else {
+        if (t.slots.size() >= index_mask) return nullptr;
+        index = static_cast<std::uint32_t>(t.slots.size());
+        t.slots.emplace_back();
+    }
+    slot& s = t.slots[index];
+    const auto value = tag | ((s.generation & generation_mask) << generation_shift) | (index + 1);
+    w->handle = reinterpret_cast<HWND>(value);
+    s.w = std::move(w);
+    ++t.live;
+    return s.w->handle;
+}
+
+void erase(HWND hwnd) {
+    const auto index = (reinterpret_cast<std::uintptr_t>(hwnd) & index_mask) - 1;
+    window_table& t = table();
+    std::unique_ptr<window> dying = std::move(t.slots[index].w);
+    ++t.slots[index].generation;
+    t.free.push_back(static_cast<std::uint32_t>(index));
+    --t.live;
+}
+
+} // namespace
+
+window* find_window(HWND hwnd) {
+    const auto v = reinterpret_cast<std::uintptr_t>(hwnd);
+    constexpr std::uintptr_t valid = tag | (generation_mask << generation_shift) | index_mask;
+    if ((v & tag) == 0 || (v & ~valid) != 0) return nullptr;
+    const std::uintptr_t index = v & index_mask;
+    window_table& t = table();
+    if (index == 0 || index > t.slots.size()) return nullptr;
+    slot& s = t.slots[index - 1];
+    if (!s.w || ((v >> generation_shift) & generation_mask) != (s.generation & generation_mask)) return nullptr;
+    return s.w.get();
+}
+
+const std::vector<window*>& top_level_windows() { return table().tops; }
+std::size_t live_window_count() { return table().live; }
+
+window_class* find_class(LPCSTR name) {
+    if (name == nullptr) return nullptr;
+    auto& list = classes();
+    if (IS_INTRESOURCE(name)) {
+        const auto atom = reinterpret_cast<std::uintptr_t>(name);
+        if (atom < first_atom || atom - first_atom >= list.size()) return nullptr;
+        return list[atom - first_atom].get();
+    }
+    register_system_classes();
+    for (auto& c : list)
+        if (c && strcasecmp(c->name.c_str(), name) == 0) return c.get();
+    return nullptr;
+}
+
+ATOM register_class(const WNDCLASS& wc) {
+    if (wc.lpszClassName == nullptr || IS_INTRESOURCE(wc.lpszClassName) || wc.lpfnWndProc == nullptr ||
+        wc.cbWndExtra < 0 || wc.cbWndExtra > 1024)
+        return 0;
+    auto& list = classes();
+    for (auto& c : list)
+        if (c && strcasecmp(c->name.c_str(), wc.lpszClassName) == 0) return 0;
+    auto c = std::make_unique<window_class>();
+    c->name = wc.lpszClassName;
+    c->proc = wc.lpfnWndProc;
+    c->style = wc.style;
+    c->wnd_extra = wc.cbWndExtra;
+    c->instance = wc.hInstance;
+    c->cursor = wc.hCursor;
+    c->background = wc.hbrBackground;
+    list.push_back(std::move(c));
+    return static_cast<ATOM>(first_atom + list.size() - 1);
+}
+
+namespace {
+
+void unlink(window* w) {
+    if (w->parent != nullptr) {
+        auto& siblings = w->parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
+    } else {
+        auto& tops = table().tops;
+        tops.erase(std::remove(tops.begin(), tops.end(), w), tops.end());
+    }
+}
+
+void send_destroy(window* w) {
+    send(w, WM_DESTROY, 0, 0);
+    // The handler may have destroyed children already; walk a copy of what is still there.
+    const std::vector<HWND> kids = [&] {
+        std::vector<HWND> v;
+        for (window* c : w->children) v.push_back(c->handle);
+        return v;
+    }();
+    for (HWND k : kids)
+        if (window* c = find_window(k)) {
+            c->destroying = true;
+            send_destroy(c);
+        }
+}
+
+void send_nc_destroy_and_free(HWND hwnd) {
+    window* w = find_window(hwnd);
+    if (w == nullptr) return;
+    while (!w->children.empty()) {
+        HWND child = w->children.front()->handle;
+        send_nc_destroy_and_free(child);
+        w = find_window(hwnd);
+        if (w == nullptr) return;
+    }
+    forget_window(w);
+    send(w, WM_NCDESTROY, 0, 0);
+    w = find_window(hwnd);
+    if (w == nullptr) return;
+    unlink(w);
+    if (w->top && w->top->registered)
+        if (display::backend* b = display::current()) b->destroy_window(reinterpret_cast<display::window_id>(hwnd));
+    --w->cls->live_windows;
+    erase(hwnd);
+}
+
+} // namespace
+
+HWND create_window(const CREATESTRUCT& cs, window_class* cls) {
+    window* parent = nullptr;
+    const bool child = (cs.style & WS_CHILD) != 0;
+    if (cs.hwndParent != nullptr) {
+        parent = find_window(cs.hwndParent);
+        if (parent == nullptr) return nullptr;
+    }
+    if (child && parent == nullptr) return nullptr;
+    if (!child && display::current() == nullptr) return nullptr;
+
+    auto owned = std::make_unique<window>();
+    window* w = owned.get();
+    w->cls = cls;
+    w->proc = cls->proc;
+    w->style = static_cast<DWORD>(cs.style) & ~WS_VISIBLE;
+    w->ex_style = cs.dwExStyle;
+    w->instance = cs.hInstance;
+    w->text = cs.lpszName != nullptr ? cs.lpszName : "";
+    w->extra.assign((cls->wnd_extra + sizeof(LONG_PTR) - 1) / sizeof(LONG_PTR), 0);
+    w->rect = {cs.x, cs.y, cs.x + std::max(cs.cx, 0), cs.y + std::max(cs.cy, 0)};
+    if (child) {
+        w->id = reinterpret_cast<LONG_PTR>(cs.hMenu);
+        w->parent = parent;
+    } else {
+        w->top = std::make_unique<top_level_state>();
+        if (!gdi::surface::size_allowed(cs.cx, cs.cy) && (cs.cx != 0 || cs.cy != 0)) return nullptr;
+        if (cs.cx > 0 && cs.cy > 0) w->top->pixels = gdi::surface(cs.cx, cs.cy, 0);
+    }
+    recompute_client(w);
+    HWND hwnd = insert(std::move(owned));
+    if (hwnd == nullptr) return nullptr;
+    ++cls->live_windows;
+    if (child) parent->children.push_back(w); // a new child goes below its siblings
+    else table().tops.push_back(w);
+
+    if (!child) {
+        display::window_traits traits;
+        traits.frame = w->rect;
+        traits.title = w->text;
+        traits.dialog = (cs.style & DS_MODALFRAME) != 0 || (cs.dwExStyle & WS_EX_DLGMODALFRAME) != 0;
+        traits.fixed_size = (cs.style & WS_THICKFRAME) == 0;
+        traits.minimize_box = (cs.style & WS_SYSMENU) && (cs.style & WS_MINIMIZEBOX) && (cs.style & WS_CAPTION);
+        traits.maximize_box = (cs.style & WS_SYSMENU) && (cs.style & WS_MAXIMIZEBOX) && (cs.style & WS_CAPTION);
+        traits.taskbar = (cs.dwExStyle & WS_EX_TOOLWINDOW) == 0;
+        display::current()->create_window(reinterpret_cast<display::window_id>(hwnd), traits);
+        w->top->registered = true;
+    }
+
+    CREATESTRUCT copy = cs;
+    if (send(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&copy)) == FALSE) {
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+    if (find_window(hwnd) == nullptr) return nullptr;
+    if (send(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&copy)) == -1) {
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+    if ((w = find_window(hwnd)) == nullptr) return nullptr;
+    send(w, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(w->client_width()), static_cast<WORD>(w->client_height())));
+    if ((w = find_window(hwnd)) == nullptr) return nullptr;
+    send(w, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(w->rect.left), static_cast<WORD>(w->rect.top)));
+    if ((w = find_window(hwnd)) == nullptr) return nullptr;
+    if ((cs.style & WS_VISIBLE) != 0) ShowWindow(hwnd, SW_SHOW);
+    return IsWindow(hwnd) ? hwnd : nullptr;
+}
+
+bool destroy_window(window* w) {
+    if (w->destroying) return false;
+    HWND hwnd = w->handle;
+    if (w->visible()) ShowWindow(hwnd, SW_HIDE);
+    if ((w = find_window(hwnd)) == nullptr) return true;
+    w->destroying = true;
+    release_input_state(w);
+    send_destroy(w);
+    send_nc_destroy_and_free(hwnd);
+    return true;
+}
+
+} // namespace user
+
+using namespace user;
+
+ATOM RegisterClass(const WNDCLASS* wc) { return wc != nullptr ? register_class(*wc) : 0; }
+
+BOOL UnregisterClass(LPCSTR name, HINSTANCE) {
+    window_class* c = find_class(name);
+    if (c == nullptr || c->live_windows > 0) return FALSE;
+    for (auto& slot : classes())
+        if (slot.get() == c) slot.reset();
+    return TRUE;
+}
+
+BOOL GetClassInfo(HINSTANCE, LPCSTR name, WNDCLASS* wc) {
+    window_class* c = find_class(name);
+    if (c == nullptr || wc == nullptr) return FALSE;
+    *wc = WNDCLASS{c->style, c->proc, 0, c->wnd_extra, c->instance, nullptr, c->cursor, c->background, nullptr,
+                   name};
+    return TRUE;
+}
+
+int GetClassName(HWND hwnd, LPSTR buffer, int size) {
+    window* w = find_window(hwnd);
+    if (w == nullptr || buffer == nullptr || size <= 0) return 0;
+    const auto n = std::min<std::size_t>(w->cls->name.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, w->cls->name.data(), n);
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+}
+
+HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width,
+                    int height, HWND parent, HMENU menu_or_id, HINSTANCE instance, LPVOID param) {
+    window_class* cls = find_class(class_name);
+    if (cls == nullptr) return nullptr;
+    CREATESTRUCT cs{param, instance, menu_or_id, parent, height, width, y, x, static_cast<LONG>(style),
+                    title, class_name, ex_style};
+    return create_window(cs, cls);
+}
+
+BOOL DestroyWindow(HWND hwnd) {
+    window* w = find_window(hwnd);
+    return w != nullptr && destroy_window(w) ? TRUE : FALSE;
+}
+
+BOOL IsWindow(HWND hwnd) { return find_window(hwnd) != nullptr ? TRUE : FALSE; }
