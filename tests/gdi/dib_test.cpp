@@ -1,5 +1,6 @@
 // Device-independent bitmaps: decoding of every supported depth and orientation into exact
-// pixels, colour tables, and clean refusal of damaged or oversized DIBs.
+// pixels, colour tables, and clean refusal of damaged or oversized DIBs (SEMANTICS.md,
+// "Device-independent bitmaps").
 #include "platform/gdi/dib.h"
 #include "platform/gdi/handle_table.h"
 #include "tests/support/dib_builder.h"
