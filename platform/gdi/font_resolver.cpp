@@ -1,6 +1,7 @@
 // From a LOGFONT to a font instance: fontconfig picks the face file and the user's rendering
 // preferences, FreeType opens it at the requested size, and the metrics are computed the way the
 // platform reports them for TrueType faces. Instances are cached and shared by equal LOGFONTs.
+#include "platform/gdi/code_page.h"
 #include "platform/gdi/display_metrics.h"
 #include "platform/gdi/font_instance.h"
 #include "platform/gdi/stock_objects.h"
@@ -43,7 +44,7 @@ bool is_dialog_face(const std::string& lower) {
 // What of a LOGFONT decides the instance; escapement, underline and strike-out are applied when
 // drawing, so fonts differing only in them share glyphs.
 struct request {
-    std::string face; // lower case: face names compare without case
+    std::string face; // UTF-8, ASCII letters in lower case: face names compare without case
     LONG height;      // never 0
     LONG width;       // 0 or positive
     LONG weight;
@@ -52,11 +53,30 @@ struct request {
     auto operator<=>(const request&) const = default;
 };
 
+// Face names are narrow text like any other; fontconfig wants UTF-8.
+std::string face_name_utf8(const LOGFONT& lf) {
+    std::string out;
+    for (std::size_t i = 0; i < LF_FACESIZE && lf.lfFaceName[i] != '\0'; ++i) {
+        const char32_t c = cp1252_to_unicode(static_cast<unsigned char>(lf.lfFaceName[i]));
+        if (c >= 'A' && c <= 'Z') {
+            out += static_cast<char>(c - 'A' + 'a');
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 request make_request(const LOGFONT& lf) {
     request r;
-    r.face.assign(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
-    std::transform(r.face.begin(), r.face.end(), r.face.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    r.face = face_name_utf8(lf);
     if (is_dialog_face(r.face)) r.face = "liberation sans";
     const LONG h = lf.lfHeight == 0 ? MulDiv(16, display_dpi(), 96) : lf.lfHeight;
     r.height = std::clamp<LONG>(h, -max_pixels, max_pixels);
@@ -296,3 +316,10 @@ std::optional<text_font> selected_font(const dc_object& dc) {
 }
 
 } // namespace gdi
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig loses a few hundred bytes once while parsing its configuration in FcInit (inside
+// its expat callbacks, out of our reach). It does not grow, so leak checking leaves it out
+// rather than report it from every program that draws text.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

@@ -34,7 +34,7 @@ class glyph_cache {
 public:
     // Bitmaps are kept up to this many bytes per cache; past it (only huge fonts get there) glyphs
     // are rendered again each time they are drawn, so memory stays bounded whatever the size.
-    static constexpr std::size_t byte_budget = std::size_t{8} << 20;
+    static constexpr std::size_t byte_budget = std::size_t{4} << 20;
 
     // `face` is shared with the other caches of the same font instance; each load sets its own
     // transform, so they do not disturb one another.

@@ -19,8 +19,10 @@ long nearest(double v) { return static_cast<long>(std::floor(std::clamp(v, -far_
 // Fills the quadrilateral through FreeType's anti-aliasing rasteriser and blends the coverage.
 void fill_polygon(const canvas& c, FT_Library library, const std::array<baseline_point, 4>& corners, pixel color,
                   const RECT& limit) {
-    double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
-    for (const auto& p : corners) {
+    std::array<baseline_point, 4> near = corners;
+    for (auto& p : near) p = {std::clamp(p.x, -far_away, far_away), std::clamp(p.y, -far_away, far_away)};
+    double x0 = near[0].x, x1 = x0, y0 = near[0].y, y1 = y0;
+    for (const auto& p : near) {
         x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
         y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     }
@@ -40,8 +42,8 @@ void fill_polygon(const canvas& c, FT_Library library, const std::array<baseline
     // Outline space is y-up with its origin at the bitmap's bottom-left corner.
     std::array<FT_Vector, 4> points;
     for (std::size_t i = 0; i < 4; ++i)
-        points[i] = {static_cast<FT_Pos>(nearest((corners[i].x - box.left) * 64)),
-                     static_cast<FT_Pos>(nearest((box.bottom - corners[i].y) * 64))};
+        points[i] = {static_cast<FT_Pos>(std::lround((near[i].x - box.left) * 64)),
+                     static_cast<FT_Pos>(std::lround((box.bottom - near[i].y) * 64))};
     std::array<char, 4> tags{FT_CURVE_TAG_ON, FT_CURVE_TAG_ON, FT_CURVE_TAG_ON, FT_CURVE_TAG_ON};
     short last = 3;
     FT_Outline outline{};

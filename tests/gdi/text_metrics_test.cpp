@@ -47,14 +47,17 @@ TEST(Fonts, ClassicDialogFacesResolveToLiberationSans) {
 }
 
 TEST(Fonts, MissingFaceFallsBackToASansSerif) {
-    test::memory_dc m(120, 30);
-    selected_font f(m.dc(), logfont("No Such Face At All", -16));
-    const TEXTMETRIC tm = metrics(m.dc());
-    EXPECT_EQ(tm.tmPitchAndFamily & 0xF0, FF_SWISS);
-    EXPECT_GT(extent(m.dc(), "Hello").cx, 0);
-    SetBkMode(m.dc(), TRANSPARENT);
-    ASSERT_TRUE(TextOut(m.dc(), 2, 2, "Hello", 5));
-    EXPECT_TRUE(test::has_ink(test::ink_box(m, RGB(255, 255, 255))));
+    // Face names are narrow text too, so code page characters in them are no trouble either.
+    for (const char* face : {"No Such Face At All", "Caf\xE9 \x80\x9F\xFF"}) {
+        test::memory_dc m(120, 30);
+        selected_font f(m.dc(), logfont(face, -16));
+        const TEXTMETRIC tm = metrics(m.dc());
+        EXPECT_EQ(tm.tmPitchAndFamily & 0xF0, FF_SWISS) << face;
+        EXPECT_GT(extent(m.dc(), "Hello").cx, 0) << face;
+        SetBkMode(m.dc(), TRANSPARENT);
+        ASSERT_TRUE(TextOut(m.dc(), 2, 2, "Hello", 5)) << face;
+        EXPECT_TRUE(test::has_ink(test::ink_box(m, RGB(255, 255, 255)))) << face;
+    }
 }
 
 TEST(Fonts, HeightRules) {
