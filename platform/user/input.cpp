@@ -69,7 +69,7 @@ void key_event(const display::event& e, bool down) {
     const auto lparam = static_cast<LPARAM>(1u | (static_cast<unsigned>(static_cast<unsigned char>(e.character)) << 16) |
                                             (alt ? 1u << 29 : 0u) | (e.repeat || !down ? 1u << 30 : 0u) |
                                             (down ? 0u : 1u << 31));
-    post(MSG{target->handle, message, e.virtual_key, lparam, GetTickCount(), input().pointer});
+    post_input(MSG{target->handle, message, e.virtual_key, lparam, GetTickCount(), input().pointer});
 }
 
 void mouse_event(const display::event& e, UINT message) {
@@ -98,7 +98,7 @@ void mouse_event(const display::event& e, UINT message) {
     }
     POINT p = in.pointer;
     ScreenToClient(target->handle, &p);
-    post(MSG{target->handle, message, mouse_key_flags(),
+    post_input(MSG{target->handle, message, mouse_key_flags(),
              MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(p.x)), static_cast<WORD>(static_cast<SHORT>(p.y))),
              GetTickCount(), in.pointer});
 }
@@ -148,7 +148,7 @@ void dispatch_backend_event(const display::event& e) {
     case type::button_down: return mouse_event(e, e.button == 3 ? WM_RBUTTONDOWN : WM_LBUTTONDOWN);
     case type::button_up: return mouse_event(e, e.button == 3 ? WM_RBUTTONUP : WM_LBUTTONUP);
     case type::close_request:
-        if (window* top = top_for(e.window)) post(MSG{top->handle, WM_SYSCOMMAND, SC_CLOSE, 0, GetTickCount(), {}});
+        if (window* top = top_for(e.window)) post_input(MSG{top->handle, WM_SYSCOMMAND, SC_CLOSE, 0, GetTickCount(), {}});
         return;
     case type::minimized:
         if (window* top = top_for(e.window)) {

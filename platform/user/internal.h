@@ -18,6 +18,7 @@ bool destroy_window(window* w);
 // Messages and timers (message_queue.cpp, timers.cpp).
 void forget_window(window* w); // drops its queued messages and timers
 void post(const MSG& msg);
+void post_input(const MSG& msg); // input from the display, queued behind posted messages
 std::optional<MSG> next_due_timer(display::clock::time_point now);
 std::optional<display::clock::time_point> next_timer_deadline();
 void kill_timers_of(HWND hwnd);

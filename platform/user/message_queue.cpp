@@ -11,6 +11,9 @@ namespace {
 
 struct queue_state {
     std::deque<MSG> posted;
+    // Input waits behind posted messages, so that what TranslateMessage posts for a key comes
+    // before the next key.
+    std::deque<MSG> input;
     bool quit = false;
     int quit_code = 0;
     DWORD last_message_time = 0;
@@ -27,12 +30,11 @@ bool matches(const MSG& m, HWND filter, UINT first, UINT last) {
     return m.message >= first && m.message <= last;
 }
 
-std::optional<MSG> take_posted(HWND filter, UINT first, UINT last, bool remove) {
-    auto& posted = queue().posted;
-    for (auto it = posted.begin(); it != posted.end(); ++it) {
+std::optional<MSG> take_from(std::deque<MSG>& q, HWND filter, UINT first, UINT last, bool remove) {
+    for (auto it = q.begin(); it != q.end(); ++it) {
         if (!matches(*it, filter, first, last)) continue;
         MSG m = *it;
-        if (remove) posted.erase(it);
+        if (remove) q.erase(it);
         return m;
     }
     return std::nullopt;
@@ -57,7 +59,8 @@ std::optional<MSG> synthesise_paint(HWND filter) {
 // One round of retrieval without waiting; what GetMessage and PeekMessage have in common.
 std::optional<MSG> find_message(HWND filter, UINT first, UINT last, bool remove) {
     drain_backend();
-    if (auto m = take_posted(filter, first, last, remove)) return m;
+    if (auto m = take_from(queue().posted, filter, first, last, remove)) return m;
+    if (auto m = take_from(queue().input, filter, first, last, remove)) return m;
     if (queue().quit && (first == 0 || (WM_QUIT >= first && WM_QUIT <= last))) {
         if (remove) queue().quit = false;
         return MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue().quit_code), 0, GetTickCount(), {0, 0}};
@@ -73,11 +76,11 @@ std::optional<MSG> find_message(HWND filter, UINT first, UINT last, bool remove)
 } // namespace
 
 void post(const MSG& msg) { queue().posted.push_back(msg); }
+void post_input(const MSG& msg) { queue().input.push_back(msg); }
 
 void forget_window(window* w) {
-    auto& posted = queue().posted;
-    posted.erase(std::remove_if(posted.begin(), posted.end(), [&](const MSG& m) { return m.hwnd == w->handle; }),
-                 posted.end());
+    for (std::deque<MSG>* q : {&queue().posted, &queue().input})
+        q->erase(std::remove_if(q->begin(), q->end(), [&](const MSG& m) { return m.hwnd == w->handle; }), q->end());
     kill_timers_of(w->handle);
 }
 

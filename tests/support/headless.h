@@ -1,0 +1,115 @@
+// A test fixture that runs the window manager on the headless display, and a spy window class
+// that records the messages its windows receive.
+#pragma once
+
+#include "platform/display/headless/headless_display.h"
+#include "platform/gdi/handle_table.h"
+#include "platform/user/winuser.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace test {
+
+struct logged {
+    HWND hwnd;
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+};
+
+// Windows of class "Spy" log every message they get; a test may give one its own behaviour.
+class spy {
+public:
+    static std::vector<logged>& log() {
+        static std::vector<logged> entries;
+        return entries;
+    }
+    // Replaces what a spy window does with a message (return nullopt to fall through to default).
+    using handler = std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)>;
+    static handler& behaviour() {
+        static handler h;
+        return h;
+    }
+    static LRESULT proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+        log().push_back({hwnd, message, wparam, lparam});
+        if (behaviour())
+            if (auto r = behaviour()(hwnd, message, wparam, lparam)) return *r;
+        return DefWindowProc(hwnd, message, wparam, lparam);
+    }
+    static void register_class() {
+        static bool done = false;
+        if (done) return;
+        WNDCLASS wc{};
+        wc.lpfnWndProc = proc;
+        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_3DFACE + 1));
+        wc.lpszClassName = "Spy";
+        done = RegisterClass(&wc) != 0;
+    }
+    // The messages of `hwnd` (all windows when null) among `interesting`, in order.
+    static std::vector<UINT> messages(HWND hwnd, const std::vector<UINT>& interesting) {
+        std::vector<UINT> out;
+        for (const logged& l : log())
+            if ((hwnd == nullptr || l.hwnd == hwnd) &&
+                std::find(interesting.begin(), interesting.end(), l.message) != interesting.end())
+                out.push_back(l.message);
+        return out;
+    }
+};
+
+class headless : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto d = std::make_unique<display::headless_display>(options());
+        screen = d.get();
+        display::install(std::move(d));
+        spy::register_class();
+        spy::log().clear();
+        spy::behaviour() = nullptr;
+        windows_at_start = live_windows();
+        objects_at_start = gdi::live_object_count();
+    }
+    void TearDown() override {
+        spy::behaviour() = nullptr;
+        EXPECT_EQ(live_windows(), windows_at_start) << "a test left windows behind";
+        display::install(nullptr);
+    }
+    virtual display::headless_display::options options() const { return {}; }
+
+    // Runs every message that is waiting, paints what owes a paint and presents; never waits.
+    static void pump() {
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+
+    HWND make_top(int width, int height, DWORD style = WS_POPUP | WS_VISIBLE, DWORD ex_style = 0) {
+        return CreateWindowEx(ex_style, "Spy", "top", style, 100, 50, width, height, nullptr, nullptr, nullptr, nullptr);
+    }
+    HWND make_child(HWND parent, const char* cls, RECT r, DWORD style = WS_VISIBLE, DWORD ex_style = 0, int id = 0,
+                    const char* title = "") {
+        return CreateWindowEx(ex_style, cls, title, WS_CHILD | style, r.left, r.top, r.right - r.left,
+                              r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)),
+                              nullptr, nullptr);
+    }
+    display::window_id id_of(HWND top) const { return reinterpret_cast<display::window_id>(top); }
+    // The colour the user sees at (x, y) of a top-level window's client area.
+    COLORREF shown(HWND top, int x, int y) const {
+        const auto* w = screen->window(id_of(top));
+        if (w == nullptr || !w->shown.contains(x, y)) return CLR_INVALID;
+        return gdi::to_colorref(w->shown.at(x, y));
+    }
+    static std::size_t live_windows();
+
+    display::headless_display* screen = nullptr;
+    std::size_t windows_at_start = 0;
+    std::size_t objects_at_start = 0;
+};
+
+} // namespace test
