@@ -12,7 +12,8 @@ namespace {
 
 struct text_surface {
     text_surface(int w, int h, LONG height, LONG weight)
-        : dc(CreateCompatibleDC(nullptr)), bitmap(CreateCompatibleBitmap(dc, w, h)), old_bitmap(SelectObject(dc, bitmap)) {
+        : dc(CreateCompatibleDC(nullptr)), bitmap(CreateCompatibleBitmap(dc, w, h)),
+          old_bitmap(SelectObject(dc, bitmap)) {
         LOGFONT lf{};
         lf.lfHeight = height;
         lf.lfWeight = weight;

@@ -77,7 +77,8 @@ TEST(DrawText, NoticeMessageWrapsByWordsWithinTheRectangle) {
     const auto rows = test::ink_rows(drawn, white);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         bool any = false;
-        for (LONG y = rect.top + static_cast<LONG>(i) * h; y < rect.top + static_cast<LONG>(i + 1) * h; ++y) any |= rows[y];
+        const LONG band = rect.top + static_cast<LONG>(i) * h;
+        for (LONG y = band; y < band + h; ++y) any |= rows[y];
         EXPECT_TRUE(any) << "line " << i << ": " << lines[i];
     }
     for (LONG y = rect.top + static_cast<LONG>(lines.size()) * h; y < drawn.height(); ++y) EXPECT_FALSE(rows[y]) << y;
@@ -198,7 +199,8 @@ TEST(DrawText, PrefixCharacters) {
         EXPECT_EQ(below.bottom - below.top, 1) << c.text;
         EXPECT_EQ(below.left, rect.left + extent(drawn.dc(), shown.substr(0, c.underlined)).cx) << c.text;
         EXPECT_EQ(below.right - below.left, extent(drawn.dc(), shown.substr(c.underlined, 1)).cx) << c.text;
-        for (LONG x = below.left; x < below.right; ++x) EXPECT_EQ(drawn.at(x, below.top), black) << c.text << " x " << x;
+        for (LONG x = below.left; x < below.right; ++x)
+            EXPECT_EQ(drawn.at(x, below.top), black) << c.text << " x " << x;
         EXPECT_LT(below.top, rect.top + tm.tmHeight) << "within the line's cell";
     }
 }

@@ -60,7 +60,7 @@ inline RECT ink_box(const memory_dc& m, COLORREF background, RECT area = {0, 0, 
 
 inline bool has_ink(const RECT& box) { return box.right > box.left; }
 
-// Rows in [top, bottom) holding at least one pixel that is not `background`.
+// For each row, whether it holds a pixel that is not `background`.
 inline std::vector<bool> ink_rows(const memory_dc& m, COLORREF background) {
     std::vector<bool> rows(static_cast<std::size_t>(m.height()), false);
     for (int y = 0; y < m.height(); ++y)

@@ -32,10 +32,11 @@ RECT shifted(RECT r, LONG dx, LONG dy) {
 }
 
 void expect_near_box(const RECT& actual, const RECT& expected, LONG tolerance, const std::string& what) {
-    EXPECT_NEAR(actual.left, expected.left, tolerance) << what << ": " << to_string(actual) << " vs " << to_string(expected);
-    EXPECT_NEAR(actual.top, expected.top, tolerance) << what << ": " << to_string(actual) << " vs " << to_string(expected);
-    EXPECT_NEAR(actual.right, expected.right, tolerance) << what << ": " << to_string(actual) << " vs " << to_string(expected);
-    EXPECT_NEAR(actual.bottom, expected.bottom, tolerance) << what << ": " << to_string(actual) << " vs " << to_string(expected);
+    const std::string boxes = what + ": " + to_string(actual) + " vs " + to_string(expected);
+    EXPECT_NEAR(actual.left, expected.left, tolerance) << boxes;
+    EXPECT_NEAR(actual.top, expected.top, tolerance) << boxes;
+    EXPECT_NEAR(actual.right, expected.right, tolerance) << boxes;
+    EXPECT_NEAR(actual.bottom, expected.bottom, tolerance) << boxes;
 }
 
 TEST(TextOut, AlignmentPlacesTheRunAboutTheReferencePoint) {
