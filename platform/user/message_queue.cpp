@@ -14,6 +14,9 @@ struct queue_state {
     // Input waits behind posted messages, so that what TranslateMessage posts for a key comes
     // before the next key.
     std::deque<MSG> input;
+    // Raw events from the display, turned into input messages one at a time and only when the
+    // program is ready for the next one, so that capture and focus apply as they are then.
+    std::deque<display::event> events;
     bool quit = false;
     int quit_code = 0;
     DWORD last_message_time = 0;
@@ -40,10 +43,10 @@ std::optional<MSG> take_from(std::deque<MSG>& q, HWND filter, UINT first, UINT l
     return std::nullopt;
 }
 
-// Turns whatever the backend has already reported into messages, without waiting.
+// Takes whatever the backend has already reported, without waiting.
 void drain_backend() {
     if (display::backend* b = display::current())
-        while (auto e = b->poll_event()) dispatch_backend_event(*e);
+        while (auto e = b->poll_event()) queue().events.push_back(*e);
 }
 
 std::optional<MSG> synthesise_paint(HWND filter) {
@@ -59,8 +62,14 @@ std::optional<MSG> synthesise_paint(HWND filter) {
 // One round of retrieval without waiting; what GetMessage and PeekMessage have in common.
 std::optional<MSG> find_message(HWND filter, UINT first, UINT last, bool remove) {
     drain_backend();
-    if (auto m = take_from(queue().posted, filter, first, last, remove)) return m;
-    if (auto m = take_from(queue().input, filter, first, last, remove)) return m;
+    for (;;) {
+        if (auto m = take_from(queue().posted, filter, first, last, remove)) return m;
+        if (auto m = take_from(queue().input, filter, first, last, remove)) return m;
+        if (queue().events.empty()) break;
+        const display::event e = queue().events.front();
+        queue().events.pop_front();
+        dispatch_backend_event(e);
+    }
     if (queue().quit && (first == 0 || (WM_QUIT >= first && WM_QUIT <= last))) {
         if (remove) queue().quit = false;
         return MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue().quit_code), 0, GetTickCount(), {0, 0}};
@@ -132,7 +141,7 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT first, UINT last) {
         }
         display::backend* b = display::current();
         if (b == nullptr) return -1; // nothing could ever arrive
-        if (auto e = b->wait_event(next_timer_deadline())) dispatch_backend_event(*e);
+        if (auto e = b->wait_event(next_timer_deadline())) queue().events.push_back(*e);
     }
 }
 
@@ -141,7 +150,7 @@ BOOL WaitMessage() {
     if (PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) return TRUE;
     display::backend* b = display::current();
     if (b == nullptr) return FALSE;
-    if (auto e = b->wait_event(next_timer_deadline())) dispatch_backend_event(*e);
+    if (auto e = b->wait_event(next_timer_deadline())) queue().events.push_back(*e);
     return TRUE;
 }
 

@@ -41,6 +41,24 @@ window* find_next(window* w) {
     return nullptr;
 }
 
+// The children of `w` that `area` (client coordinates) overlaps owe a paint of that part too.
+void pass_to_children(window* w, const RECT& area, bool erase, children rule) {
+    if (gdi::rect_empty(area)) return;
+    for (window* c : w->children) {
+        if (!c->visible()) continue;
+        const RECT overlap = gdi::rect_intersection(area, c->rect);
+        if (gdi::rect_empty(overlap)) continue;
+        const LONG dx = c->rect.left + c->client.left, dy = c->rect.top + c->client.top;
+        const RECT in_child{overlap.left - dx, overlap.top - dy, overlap.right - dx, overlap.bottom - dy};
+        const RECT child_client{0, 0, c->client_width(), c->client_height()};
+        const RECT inner = gdi::rect_intersection(in_child, child_client);
+        const bool touches_frame = gdi::rect_empty(inner) || inner.left != in_child.left ||
+                                   inner.top != in_child.top || inner.right != in_child.right ||
+                                   inner.bottom != in_child.bottom;
+        invalidate(c, &in_child, erase, rule, touches_frame);
+    }
+}
+
 gdi::region update_on_surface(const window* w) {
     gdi::region r = w->update;
     const POINT o = client_origin(w);
@@ -88,20 +106,7 @@ void invalidate(window* w, const RECT* rect, bool erase, children rule, bool fra
         ++w->invalidations;
     }
     if (rule == children::none || (rule == children::by_style && (w->style & WS_CLIPCHILDREN) != 0)) return;
-    if (gdi::rect_empty(area)) return;
-    for (window* c : w->children) {
-        if (!c->visible()) continue;
-        const RECT overlap = gdi::rect_intersection(area, c->rect);
-        if (gdi::rect_empty(overlap)) continue;
-        const LONG dx = c->rect.left + c->client.left, dy = c->rect.top + c->client.top;
-        const RECT in_child{overlap.left - dx, overlap.top - dy, overlap.right - dx, overlap.bottom - dy};
-        const RECT child_client{0, 0, c->client_width(), c->client_height()};
-        const RECT inner = gdi::rect_intersection(in_child, child_client);
-        const bool touches_frame = gdi::rect_empty(inner) || inner.left != in_child.left ||
-                                   inner.top != in_child.top || inner.right != in_child.right ||
-                                   inner.bottom != in_child.bottom;
-        invalidate(c, &in_child, erase, rule, touches_frame);
-    }
+    pass_to_children(w, area, erase, rule);
 }
 
 window* next_to_paint(window* top) { return find_next(top); }
@@ -176,6 +181,10 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
         send(w, WM_NCPAINT, 1, 0);
         if ((w = find_window(hwnd)) == nullptr) return nullptr;
     }
+    // A parent that does not clip its children paints over them, so whatever of them this paint
+    // covers is theirs to paint again afterwards, even if they came after the invalidation.
+    if ((w->style & WS_CLIPCHILDREN) == 0)
+        for (const RECT& r : std::vector<RECT>(w->update.rects())) pass_to_children(w, r, true, children::by_style);
     gdi::region area = update_on_surface(w);
     area.intersect(visible_region(w, true));
     const bool erase = w->erase_pending;
