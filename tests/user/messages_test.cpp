@@ -10,17 +10,22 @@ using messages = std::vector<UINT>;
 class Messages : public test::headless {};
 
 TEST_F(Messages, CreationSendsNcCreateCreateSizeMoveThenShows) {
+    CREATESTRUCT seen{};
+    std::string title;
+    spy::behaviour() = [&](HWND, UINT m, WPARAM, LPARAM l) -> std::optional<LRESULT> {
+        if (m == WM_CREATE) {
+            seen = *reinterpret_cast<const CREATESTRUCT*>(l);
+            title = seen.lpszName;
+        }
+        return std::nullopt;
+    };
     HWND top = make_top(200, 100);
     EXPECT_EQ(spy::messages(top, {WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW}),
               (messages{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW}));
     // The CREATESTRUCT carries what the caller passed.
-    for (const auto& l : spy::log())
-        if (l.hwnd == top && l.message == WM_CREATE) {
-            const auto* cs = reinterpret_cast<const CREATESTRUCT*>(l.lparam);
-            EXPECT_EQ(cs->cx, 200);
-            EXPECT_EQ(cs->cy, 100);
-            EXPECT_STREQ(cs->lpszName, "top");
-        }
+    EXPECT_EQ(seen.cx, 200);
+    EXPECT_EQ(seen.cy, 100);
+    EXPECT_EQ(title, "top");
     DestroyWindow(top);
 }
 
