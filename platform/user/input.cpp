@@ -5,6 +5,9 @@
 #include "platform/user/internal.h"
 
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 namespace user {
 
@@ -183,7 +186,11 @@ void dispatch_backend_event(const display::event& e) {
             if ((top = top_for(e.window)) != nullptr) send(top, WM_ACTIVATE, 0 /* WA_INACTIVE */, 0);
         }
         return;
-    case type::connection_lost: PostQuitMessage(1); return;
+    case type::connection_lost:
+        // Nothing can be shown or typed any more, and a modal loop would wait for input that
+        // never comes: say so once and end the process.
+        std::fprintf(stderr, "%s: lost the connection to the display\n", program_invocation_short_name);
+        std::exit(EXIT_FAILURE);
     }
 }
 

@@ -5,6 +5,11 @@ notice_packages=(
     cmake ninja-build g++ pkg-config
     libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation2
     libgtest-dev libgmock-dev libbenchmark-dev
+    # The X11 display backend and its end-to-end tests and startup benchmark.
+    libxcb1-dev libxcb-icccm4-dev libxcb-ewmh-dev libxcb-shm0-dev libxcb-image0-dev libxcb-cursor-dev
+    libxcb-xrm-dev libxcb-xkb-dev libxkbcommon-x11-dev libxkbcommon-dev xkb-data
+    libxcb-xtest0-dev libxcb-damage0-dev libxcb-keysyms1-dev
+    python3 xvfb openbox x11-utils xdotool zenity
 )
 
 # Installs whatever of the given packages is missing; does nothing (and needs no network) when all are there.

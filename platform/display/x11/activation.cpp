@@ -1,0 +1,21 @@
+#include "platform/display/x11/desktop.h"
+#include "platform/display/x11/x11_state.h"
+
+namespace display::x11 {
+
+void request_activation(x11_state& s, x11_window& w) {
+    connection& c = *s.conn;
+    if (window_manager_running(c)) {
+        xcb_window_t current = XCB_NONE;
+        xcb_ewmh_get_active_window_reply(&c.ewmh(), xcb_ewmh_get_active_window_unchecked(&c.ewmh(), c.screen_number()),
+                                         &current, nullptr);
+        xcb_ewmh_request_change_active_window(&c.ewmh(), c.screen_number(), w.xid, XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL,
+                                              s.last_time, current);
+    } else {
+        // Without a window manager nobody else hands out the keyboard; when the window goes
+        // away it returns to wherever the pointer is.
+        xcb_set_input_focus(c.get(), XCB_INPUT_FOCUS_POINTER_ROOT, w.xid, s.last_time);
+    }
+}
+
+} // namespace display::x11

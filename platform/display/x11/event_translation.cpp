@@ -1,0 +1,187 @@
+// One small function per kind of X event. Most become one backend event; Expose, ping and
+// keymap changes are answered here and reach the window manager not at all.
+#include "platform/display/x11/x11_state.h"
+
+#include <xcb/xcb_icccm.h>
+
+#include <cstdio>
+
+namespace display::x11 {
+
+namespace {
+
+modifier modifiers_of_state(std::uint16_t state) {
+    modifier m = modifier::none;
+    if ((state & XCB_MOD_MASK_SHIFT) != 0) m = m | modifier::shift;
+    if ((state & XCB_MOD_MASK_CONTROL) != 0) m = m | modifier::control;
+    if ((state & XCB_MOD_MASK_1) != 0) m = m | modifier::alt;
+    return m;
+}
+
+void on_key(x11_state& s, const xcb_key_press_event_t* e, bool down) {
+    x11_window* w = s.find(e->event);
+    if (w == nullptr) return;
+    s.last_time = e->time;
+    auto k = s.keys->translate(e->detail, e->state, down);
+    if (!k) return;
+    event out{down ? event::type::key_down : event::type::key_up, w->id};
+    out.virtual_key = k->key.virtual_key;
+    out.character = k->key.character;
+    out.modifiers = k->key.modifiers;
+    out.repeat = k->repeat;
+    s.push(out);
+}
+
+void on_button(x11_state& s, const xcb_button_press_event_t* e, bool down) {
+    x11_window* w = s.find(e->event);
+    // Buttons 4 to 7 are the wheel's steps; the window manager has no use for them.
+    if (w == nullptr || e->detail < 1 || e->detail > 3) return;
+    s.last_time = e->time;
+    event out{down ? event::type::button_down : event::type::button_up, w->id};
+    out.button = e->detail;
+    out.x = e->event_x;
+    out.y = e->event_y;
+    out.modifiers = modifiers_of_state(e->state);
+    s.push(out);
+}
+
+void on_motion(x11_state& s, const xcb_motion_notify_event_t* e) {
+    x11_window* w = s.find(e->event);
+    if (w == nullptr) return;
+    s.last_time = e->time;
+    event out{event::type::mouse_move, w->id};
+    out.x = e->event_x;
+    out.y = e->event_y;
+    out.modifiers = modifiers_of_state(e->state);
+    s.push(out);
+}
+
+void on_expose(x11_state& s, const xcb_expose_event_t* e) {
+    x11_window* w = s.find(e->window);
+    if (w == nullptr || !w->shown) return;
+    w->shown->redraw({e->x, e->y, e->x + e->width, e->y + e->height});
+}
+
+void on_focus(x11_state& s, const xcb_focus_in_event_t* e, bool in) {
+    x11_window* w = s.find(e->event);
+    if (w == nullptr) return;
+    // A grab (a window manager's key binding, a menu) lends the keyboard and gives it back;
+    // the focus itself stays. Pointer-focus details concern other windows.
+    if (e->mode == XCB_NOTIFY_MODE_GRAB || e->mode == XCB_NOTIFY_MODE_UNGRAB) return;
+    if (e->detail == XCB_NOTIFY_DETAIL_POINTER || e->detail == XCB_NOTIFY_DETAIL_INFERIOR) return;
+    if (w->focused == in) return;
+    w->focused = in;
+    if (!in) s.keys->forget_pressed_keys();
+    s.push({in ? event::type::focus_in : event::type::focus_out, w->id});
+}
+
+// The window is minimised when the desktop says so in either of its ways, or has unmapped it
+// while the program wanted it shown.
+void report_iconic_state(x11_state& s, x11_window& w) {
+    const bool iconic = w.wm_state_iconic || w.net_hidden || w.unmapped_by_desktop;
+    if (iconic == w.minimized) return;
+    w.minimized = iconic;
+    s.push({iconic ? event::type::minimized : event::type::restored, w.id});
+}
+
+void on_map(x11_state& s, const xcb_map_notify_event_t* e) {
+    x11_window* w = s.find(e->window);
+    if (w == nullptr) return;
+    w->mapped = true;
+    w->unmapped_by_desktop = false;
+    if (w->activate_when_mapped) {
+        w->activate_when_mapped = false;
+        request_activation(s, *w);
+    }
+    report_iconic_state(s, *w);
+}
+
+void on_unmap(x11_state& s, const xcb_unmap_notify_event_t* e) {
+    x11_window* w = s.find(e->window);
+    if (w == nullptr) return;
+    w->mapped = false;
+    w->focused = false;
+    if (w->asked_mapped) {
+        w->unmapped_by_desktop = true;
+        report_iconic_state(s, *w);
+    }
+}
+
+void read_wm_state(x11_state& s, x11_window& w) {
+    connection& c = *s.conn;
+    const xcb_atom_t wm_state = c.atom().wm_state;
+    reply<xcb_get_property_reply_t> r(
+        xcb_get_property_reply(c.get(), xcb_get_property(c.get(), 0, w.xid, wm_state, wm_state, 0, 2), nullptr));
+    w.wm_state_iconic = r && r->format == 32 && xcb_get_property_value_length(r.get()) >= 4 &&
+                        *static_cast<const std::uint32_t*>(xcb_get_property_value(r.get())) ==
+                            XCB_ICCCM_WM_STATE_ICONIC;
+}
+
+void read_net_wm_state(x11_state& s, x11_window& w) {
+    xcb_ewmh_connection_t& e = s.conn->ewmh();
+    xcb_ewmh_get_atoms_reply_t states{};
+    w.net_hidden = false;
+    if (xcb_ewmh_get_wm_state_reply(&e, xcb_ewmh_get_wm_state_unchecked(&e, w.xid), &states, nullptr) == 0) return;
+    for (std::uint32_t i = 0; i < states.atoms_len; ++i)
+        if (states.atoms[i] == e._NET_WM_STATE_HIDDEN) w.net_hidden = true;
+    xcb_ewmh_get_atoms_reply_wipe(&states);
+}
+
+void on_property(x11_state& s, const xcb_property_notify_event_t* e) {
+    x11_window* w = s.find(e->window);
+    if (w == nullptr) return;
+    s.last_time = e->time;
+    if (e->atom == s.conn->atom().wm_state) read_wm_state(s, *w);
+    else if (e->atom == s.conn->ewmh()._NET_WM_STATE) read_net_wm_state(s, *w);
+    else return;
+    report_iconic_state(s, *w);
+}
+
+void on_client_message(x11_state& s, const xcb_client_message_event_t* e) {
+    x11_window* w = s.find(e->window);
+    connection& c = *s.conn;
+    if (w == nullptr || e->type != c.ewmh().WM_PROTOCOLS || e->format != 32) return;
+    const xcb_atom_t protocol = e->data.data32[0];
+    if (protocol == c.atom().wm_delete_window) {
+        s.push({event::type::close_request, w->id});
+    } else if (protocol == c.ewmh()._NET_WM_PING) {
+        // The answer is the same message, sent back to the root window.
+        xcb_client_message_event_t pong = *e;
+        pong.response_type = XCB_CLIENT_MESSAGE;
+        pong.window = c.root();
+        xcb_send_event(c.get(), 0, c.root(),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&pong));
+    }
+}
+
+void on_error(const xcb_generic_error_t* e) {
+    // Requests are not checked one by one; an error here is a fault of ours, worth a line.
+    std::fprintf(stderr, "%s: X error %u on request %u.%u (resource 0x%x)\n", program_invocation_short_name,
+                 e->error_code, e->major_code, e->minor_code, e->resource_id);
+}
+
+} // namespace
+
+void translate_event(x11_state& s, const xcb_generic_event_t* e) {
+    const std::uint8_t type = e->response_type & 0x7F;
+    if (type == 0) return on_error(reinterpret_cast<const xcb_generic_error_t*>(e));
+    if (s.keys && type == s.keys->xkb_event_base()) return s.keys->handle_xkb_event(e);
+    switch (type) {
+    case XCB_KEY_PRESS: return on_key(s, reinterpret_cast<const xcb_key_press_event_t*>(e), true);
+    case XCB_KEY_RELEASE: return on_key(s, reinterpret_cast<const xcb_key_release_event_t*>(e), false);
+    case XCB_BUTTON_PRESS: return on_button(s, reinterpret_cast<const xcb_button_press_event_t*>(e), true);
+    case XCB_BUTTON_RELEASE: return on_button(s, reinterpret_cast<const xcb_button_release_event_t*>(e), false);
+    case XCB_MOTION_NOTIFY: return on_motion(s, reinterpret_cast<const xcb_motion_notify_event_t*>(e));
+    case XCB_EXPOSE: return on_expose(s, reinterpret_cast<const xcb_expose_event_t*>(e));
+    case XCB_FOCUS_IN: return on_focus(s, reinterpret_cast<const xcb_focus_in_event_t*>(e), true);
+    case XCB_FOCUS_OUT: return on_focus(s, reinterpret_cast<const xcb_focus_out_event_t*>(e), false);
+    case XCB_MAP_NOTIFY: return on_map(s, reinterpret_cast<const xcb_map_notify_event_t*>(e));
+    case XCB_UNMAP_NOTIFY: return on_unmap(s, reinterpret_cast<const xcb_unmap_notify_event_t*>(e));
+    case XCB_PROPERTY_NOTIFY: return on_property(s, reinterpret_cast<const xcb_property_notify_event_t*>(e));
+    case XCB_CLIENT_MESSAGE: return on_client_message(s, reinterpret_cast<const xcb_client_message_event_t*>(e));
+    default: return; // configure, reparent, mapping changes (XKB reports those): nothing to do
+    }
+}
+
+} // namespace display::x11

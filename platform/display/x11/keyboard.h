@@ -1,0 +1,44 @@
+// The server's keyboard: its keymap through xkbcommon-x11, reloaded when the user changes the
+// layout, and which keys are down, so that auto-repeat can be told from a fresh press.
+#pragma once
+
+#include "platform/display/x11/connection.h"
+#include "platform/display/x11/key_translator.h"
+
+#include <bitset>
+#include <memory>
+
+namespace display::x11 {
+
+class keyboard {
+public:
+    // Nothing (with `error`) when the server has no usable XKB extension.
+    static std::unique_ptr<keyboard> open(connection& c, std::string& error);
+    ~keyboard();
+
+    // The first event code of the XKB extension: events from it carry this response type.
+    std::uint8_t xkb_event_base() const { return event_base_; }
+    // A keyboard or keymap change: read the keymap again.
+    void handle_xkb_event(const xcb_generic_event_t* e);
+
+    struct key_event {
+        key_info key;
+        bool repeat = false;
+    };
+    std::optional<key_event> translate(xcb_keycode_t code, std::uint16_t state, bool down);
+    // Keys released while another window had the keyboard are never reported to us.
+    void forget_pressed_keys() { pressed_.reset(); }
+
+private:
+    keyboard(connection& c, xkb_context* ctx, std::int32_t device, std::uint8_t event_base);
+    bool load_keymap();
+
+    connection& c_;
+    xkb_context* ctx_;
+    std::int32_t device_;
+    std::uint8_t event_base_;
+    std::unique_ptr<key_translator> translator_;
+    std::bitset<256> pressed_;
+};
+
+} // namespace display::x11

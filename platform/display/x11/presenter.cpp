@@ -1,0 +1,169 @@
+#include "platform/display/x11/presenter.h"
+
+#include <xcb/shm.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+namespace display::x11 {
+
+namespace {
+
+// X coordinates and sizes are 16-bit; nothing past this can be shown anyway.
+constexpr int largest_side = 32767;
+
+RECT clipped(const RECT& r, int width, int height) { return gdi::rect_intersection(r, {0, 0, width, height}); }
+
+} // namespace
+
+bool server_offers_shm(connection& c) {
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c.get(), &xcb_shm_id);
+    if (ext == nullptr || ext->present == 0) return false;
+    reply<xcb_shm_query_version_reply_t> v(xcb_shm_query_version_reply(c.get(), xcb_shm_query_version(c.get()), nullptr));
+    return v != nullptr;
+}
+
+presenter::presenter(connection& c, xcb_window_t window, const pixel_format& format, bool use_shm)
+    : c_(c), window_(window), gc_(xcb_generate_id(c.get())), format_(format), want_shm_(use_shm) {
+    const std::uint32_t no_exposures = 0;
+    xcb_create_gc(c.get(), gc_, window, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
+}
+
+presenter::~presenter() {
+    release();
+    xcb_free_gc(c_.get(), gc_);
+}
+
+void presenter::release() {
+    if (shm_seg_ != 0) {
+        wait_for_server_reads();
+        xcb_shm_detach(c_.get(), shm_seg_);
+        shm_seg_ = 0;
+    }
+    if (shm_addr_ != nullptr) {
+        shmdt(shm_addr_);
+        shm_addr_ = nullptr;
+    }
+    if (image_ != nullptr) {
+        image_->data = nullptr; // not the image's to free
+        xcb_image_destroy(image_);
+        image_ = nullptr;
+    }
+    heap_.clear();
+}
+
+void presenter::allocate(int width, int height) {
+    release();
+    image_ = xcb_image_create_native(c_.get(), static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
+                                     XCB_IMAGE_FORMAT_Z_PIXMAP, format_.depth, nullptr, ~0u, nullptr);
+    if (image_ == nullptr) return;
+    const std::size_t size = image_->size;
+    if (want_shm_) {
+        const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+        if (id >= 0) {
+            void* addr = shmat(id, nullptr, 0);
+            if (addr != reinterpret_cast<void*>(-1)) {
+                const std::uint32_t seg = xcb_generate_id(c_.get());
+                xcb_generic_error_t* e =
+                    xcb_request_check(c_.get(), xcb_shm_attach_checked(c_.get(), seg, static_cast<std::uint32_t>(id), 0));
+                if (e == nullptr) {
+                    shm_addr_ = addr;
+                    shm_seg_ = seg;
+                } else {
+                    std::free(e);
+                    shmdt(addr);
+                    want_shm_ = false; // a server that cannot see our memory never will
+                }
+            }
+            // Marked for removal at once: the segment goes when both sides detach, even if we die.
+            shmctl(id, IPC_RMID, nullptr);
+        }
+    }
+    if (shm_addr_ != nullptr) {
+        image_->data = static_cast<std::uint8_t*>(shm_addr_);
+    } else {
+        heap_.assign(size, 0);
+        image_->data = heap_.data();
+    }
+    std::memset(image_->data, 0, size);
+}
+
+void presenter::wait_for_server_reads() {
+    if (!server_reading_) return;
+    // Requests run in order: once this is answered, every earlier put has read the segment.
+    std::free(xcb_get_input_focus_reply(c_.get(), xcb_get_input_focus(c_.get()), nullptr));
+    server_reading_ = false;
+}
+
+void presenter::copy_in(const gdi::surface& pixels, const RECT& r) {
+    const std::size_t bytes_per_pixel = format_.bits_per_pixel / 8;
+    for (LONG y = r.top; y < r.bottom; ++y) {
+        const gdi::pixel* src = pixels.row(y) + r.left;
+        std::uint8_t* dst = image_->data + static_cast<std::size_t>(y) * image_->stride + r.left * bytes_per_pixel;
+        if (format_.matches_surface) {
+            std::memcpy(dst, src, static_cast<std::size_t>(r.right - r.left) * sizeof(gdi::pixel));
+        } else {
+            for (LONG x = r.left; x < r.right; ++x)
+                xcb_image_put_pixel(image_, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                    format_.from_surface(src[x - r.left]));
+        }
+    }
+}
+
+void presenter::present(const gdi::surface& pixels, const gdi::region& dirty) {
+    const int width = std::min(pixels.width(), largest_side);
+    const int height = std::min(pixels.height(), largest_side);
+    if (width <= 0 || height <= 0) return;
+    gdi::region area = dirty;
+    if (image_ == nullptr || image_->width != width || image_->height != height) {
+        allocate(width, height);
+        if (image_ == nullptr) return;
+        area = gdi::region(RECT{0, 0, width, height}); // a new copy has nothing in it yet
+    }
+    wait_for_server_reads();
+    area.intersect(RECT{0, 0, width, height});
+    for (const RECT& r : area.rects()) copy_in(pixels, r);
+    for (const RECT& r : area.rects()) send(r);
+}
+
+void presenter::redraw(const RECT& r) {
+    if (image_ != nullptr) send(clipped(r, image_->width, image_->height));
+}
+
+void presenter::send(const RECT& r) {
+    if (gdi::rect_empty(r)) return;
+    const auto w = static_cast<std::uint16_t>(r.right - r.left);
+    const auto h = static_cast<std::uint16_t>(r.bottom - r.top);
+    const auto x = static_cast<std::int16_t>(r.left);
+    const auto y = static_cast<std::int16_t>(r.top);
+    if (shm_seg_ != 0) {
+        xcb_shm_put_image(c_.get(), window_, gc_, image_->width, image_->height, static_cast<std::uint16_t>(x),
+                          static_cast<std::uint16_t>(y), w, h, x, y, format_.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                          shm_seg_, 0);
+        server_reading_ = true;
+        return;
+    }
+    // The request's own header counts against the limit; big requests add four bytes to it.
+    const std::size_t max_bytes = std::size_t{xcb_get_maximum_request_length(c_.get())} * 4 -
+                                  sizeof(xcb_put_image_request_t) - 4;
+    const std::size_t bytes_per_pixel = format_.bits_per_pixel / 8;
+    for (const RECT& piece : image_pieces(r, format_, max_bytes)) {
+        const int pw = piece.right - piece.left;
+        const int ph = piece.bottom - piece.top;
+        const std::size_t row = format_.row_bytes(pw);
+        staging_.assign(row * static_cast<std::size_t>(ph), 0);
+        for (int k = 0; k < ph; ++k)
+            std::memcpy(staging_.data() + row * k,
+                        image_->data + static_cast<std::size_t>(piece.top + k) * image_->stride +
+                            piece.left * bytes_per_pixel,
+                        pw * bytes_per_pixel);
+        xcb_put_image(c_.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<std::uint16_t>(pw),
+                      static_cast<std::uint16_t>(ph), static_cast<std::int16_t>(piece.left),
+                      static_cast<std::int16_t>(piece.top), 0, format_.depth,
+                      static_cast<std::uint32_t>(staging_.size()), staging_.data());
+    }
+}
+
+} // namespace display::x11

@@ -1,0 +1,24 @@
+// The properties by which the desktop's window manager knows how to treat a top-level window:
+// its title, class, kind, size limits, decorations, protocols and owner.
+#pragma once
+
+#include "platform/display/backend.h"
+#include "platform/display/x11/connection.h"
+
+#include <array>
+#include <cstdint>
+
+namespace display::x11 {
+
+// Everything a new window carries before it is first mapped.
+void set_initial_properties(connection& c, xcb_window_t w, const window_traits& traits);
+// _NET_WM_NAME in UTF-8 and WM_NAME in Latin-1 (what cannot be said in Latin-1 becomes '?').
+void set_title_properties(connection& c, xcb_window_t w, const std::string& utf8_title);
+// Position and size limits for the client area `frame`; sent again whenever the window moves.
+void set_size_hints(connection& c, xcb_window_t w, const window_traits& traits);
+
+// The Motif hints as the property holds them: flags, functions, decorations, input mode, status.
+std::array<std::uint32_t, 5> motif_hints(const window_traits& traits);
+std::string utf8_to_latin1(const std::string& utf8);
+
+} // namespace display::x11

@@ -1,0 +1,209 @@
+#include "platform/display/x11/x11_display.h"
+
+#include "platform/display/x11/desktop.h"
+#include "platform/display/x11/window_properties.h"
+#include "platform/display/x11/x11_state.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <poll.h>
+
+namespace display {
+
+namespace x11 {
+
+namespace {
+
+constexpr std::uint32_t window_events =
+    XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_BUTTON_PRESS |
+    XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_FOCUS_CHANGE |
+    XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+
+class x11_display final : public backend {
+public:
+    x11_display(x11_state s, int dpi) : dpi_(dpi), s_(std::move(s)) {}
+    ~x11_display() override {
+        while (!s_.windows.empty()) destroy(s_.windows.begin()->second);
+        xcb_flush(s_.conn->get());
+    }
+
+    int dpi() const override { return dpi_; }
+    RECT screen() const override { return screen_rect(*s_.conn); }
+    RECT work_area() const override { return x11::work_area(*s_.conn); }
+
+    void create_window(window_id id, const window_traits& traits) override;
+    void destroy_window(window_id id) override {
+        if (x11_window* w = s_.find_id(id)) destroy(*w);
+    }
+    void show_window(window_id id, bool visible) override;
+    void move_window(window_id id, const RECT& frame) override;
+    void set_title(window_id id, const std::string& title) override {
+        if (x11_window* w = s_.find_id(id)) set_title_properties(*s_.conn, w->xid, title);
+    }
+    void activate(window_id id) override;
+    void set_cursor(window_id id, cursor_shape shape) override;
+    void present(window_id id, const gdi::surface& pixels, const gdi::region& dirty) override;
+
+    clock::time_point now() const override { return clock::now(); }
+    std::optional<event> wait_event(std::optional<clock::time_point> deadline) override;
+    std::optional<event> poll_event() override;
+
+private:
+    void destroy(x11_window& w);
+    void drain();
+
+    int dpi_;
+    mutable x11_state s_; // asking about the desktop is a round trip even in a const query
+    bool lost_ = false;
+};
+
+void x11_display::create_window(window_id id, const window_traits& traits) {
+    connection& c = *s_.conn;
+    const xcb_window_t xid = xcb_generate_id(c.get());
+    const int width = std::clamp<LONG>(traits.frame.right - traits.frame.left, 1, 32767);
+    const int height = std::clamp<LONG>(traits.frame.bottom - traits.frame.top, 1, 32767);
+    // No background: the server would clear the window before each Expose and the user would
+    // see it flash; the presenter's copy covers every exposed pixel instead.
+    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST, window_events,
+                                    s_.cursor_set->get(cursor_shape::arrow)};
+    xcb_create_window(c.get(), s_.format.depth, xid, c.root(), static_cast<std::int16_t>(traits.frame.left),
+                      static_cast<std::int16_t>(traits.frame.top), static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, s_.format.visual,
+                      XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK | XCB_CW_CURSOR,
+                      values);
+    set_initial_properties(c, xid, traits);
+    x11_window& w = s_.windows[xid];
+    w.id = id;
+    w.xid = xid;
+    w.traits = traits;
+    w.shown = std::make_unique<presenter>(c, xid, s_.format, s_.shm);
+}
+
+void x11_display::destroy(x11_window& w) {
+    const xcb_window_t xid = w.xid;
+    w.shown.reset();
+    xcb_destroy_window(s_.conn->get(), xid);
+    s_.windows.erase(xid);
+}
+
+void x11_display::show_window(window_id id, bool visible) {
+    x11_window* w = s_.find_id(id);
+    if (w == nullptr || w->asked_mapped == visible) return;
+    connection& c = *s_.conn;
+    w->asked_mapped = visible;
+    if (visible) {
+        xcb_map_window(c.get(), w->xid);
+        return;
+    }
+    w->activate_when_mapped = false;
+    xcb_unmap_window(c.get(), w->xid);
+    // ICCCM withdrawal: a synthetic UnmapNotify tells a reparenting window manager, whose frame
+    // would otherwise hide the real one from it.
+    xcb_unmap_notify_event_t note{};
+    note.response_type = XCB_UNMAP_NOTIFY;
+    note.event = c.root();
+    note.window = w->xid;
+    xcb_send_event(c.get(), 0, c.root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&note));
+}
+
+void x11_display::move_window(window_id id, const RECT& frame) {
+    x11_window* w = s_.find_id(id);
+    if (w == nullptr) return;
+    w->traits.frame = frame;
+    // The limits first: a window manager refuses a size outside the old ones.
+    set_size_hints(*s_.conn, w->xid, w->traits);
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(frame.left), static_cast<std::uint32_t>(frame.top),
+                                    static_cast<std::uint32_t>(std::clamp<LONG>(frame.right - frame.left, 1, 32767)),
+                                    static_cast<std::uint32_t>(std::clamp<LONG>(frame.bottom - frame.top, 1, 32767))};
+    xcb_configure_window(s_.conn->get(), w->xid,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+}
+
+void x11_display::activate(window_id id) {
+    x11_window* w = s_.find_id(id);
+    if (w == nullptr || !w->asked_mapped) return;
+    // Focus cannot go to a window that is not viewable yet; a window manager ignores windows it
+    // does not manage yet. Both are true once the MapNotify has come.
+    if (w->mapped) request_activation(s_, *w);
+    else w->activate_when_mapped = true;
+}
+
+void x11_display::set_cursor(window_id id, cursor_shape shape) {
+    x11_window* w = s_.find_id(id);
+    if (w == nullptr) return;
+    const std::uint32_t cursor = s_.cursor_set->get(shape);
+    xcb_change_window_attributes(s_.conn->get(), w->xid, XCB_CW_CURSOR, &cursor);
+}
+
+void x11_display::present(window_id id, const gdi::surface& pixels, const gdi::region& dirty) {
+    if (x11_window* w = s_.find_id(id)) w->shown->present(pixels, dirty);
+}
+
+void x11_display::drain() {
+    connection& c = *s_.conn;
+    while (reply<xcb_generic_event_t> e{xcb_poll_for_event(c.get())}) translate_event(s_, e.get());
+    if (!lost_ && c.broken()) {
+        lost_ = true;
+        s_.queue.clear();
+    }
+}
+
+std::optional<event> x11_display::poll_event() {
+    if (s_.queue.empty() && !lost_) {
+        drain();
+        // Said once here, so that draining ends; waiting says it again every time.
+        if (lost_) return event{event::type::connection_lost};
+    }
+    if (s_.queue.empty()) return std::nullopt;
+    event e = s_.queue.front();
+    s_.queue.pop_front();
+    return e;
+}
+
+std::optional<event> x11_display::wait_event(std::optional<clock::time_point> deadline) {
+    for (;;) {
+        if (auto e = poll_event()) return e;
+        // The display is gone for good: nobody may wait on it again.
+        if (lost_) return event{event::type::connection_lost};
+        xcb_flush(s_.conn->get());
+        int timeout = -1;
+        if (deadline) {
+            const auto left = *deadline - clock::now();
+            if (left <= clock::duration::zero()) return std::nullopt;
+            // Rounded up: waking a little early would only mean a second, empty wait.
+            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+            timeout = static_cast<int>(std::min<long long>(ms, INT_MAX));
+        }
+        pollfd p{xcb_get_file_descriptor(s_.conn->get()), POLLIN, 0};
+        if (poll(&p, 1, timeout) < 0 && errno != EINTR) {
+            lost_ = true;
+            return event{event::type::connection_lost};
+        }
+    }
+}
+
+} // namespace
+
+} // namespace x11
+
+std::unique_ptr<backend> connect_x11(std::string& error) {
+    using namespace x11;
+    x11_state s;
+    s.conn = connection::open(error);
+    if (!s.conn) return nullptr;
+    auto format = root_pixel_format(xcb_get_setup(s.conn->get()), s.conn->screen(), error);
+    if (!format) return nullptr;
+    s.format = *format;
+    s.keys = keyboard::open(*s.conn, error);
+    if (!s.keys) return nullptr;
+    s.shm = server_offers_shm(*s.conn);
+    s.cursor_set = std::make_unique<cursors>(*s.conn);
+    const int dpi = resource_dpi(*s.conn);
+    return std::make_unique<x11_display>(std::move(s), dpi);
+}
+
+} // namespace display

@@ -1,0 +1,63 @@
+// What the X11 backend's parts share: the connection and its helpers, the top-level windows by
+// their X ids, and the events translated but not yet handed to the window manager.
+#pragma once
+
+#include "platform/display/backend.h"
+#include "platform/display/x11/connection.h"
+#include "platform/display/x11/cursors.h"
+#include "platform/display/x11/keyboard.h"
+#include "platform/display/x11/pixel_format.h"
+#include "platform/display/x11/presenter.h"
+
+#include <deque>
+#include <map>
+#include <memory>
+
+namespace display::x11 {
+
+struct x11_window {
+    window_id id = 0;
+    xcb_window_t xid = XCB_NONE;
+    window_traits traits;
+    bool asked_mapped = false;        // what the program wants
+    bool mapped = false;              // what the server last said
+    bool activate_when_mapped = false;
+    bool wm_state_iconic = false;     // WM_STATE says IconicState
+    bool net_hidden = false;          // _NET_WM_STATE has _NET_WM_STATE_HIDDEN
+    bool unmapped_by_desktop = false; // unmapped while the program wanted it shown
+    bool minimized = false;           // as last reported
+    bool focused = false;
+    std::unique_ptr<presenter> shown;
+};
+
+struct x11_state {
+    std::unique_ptr<connection> conn;
+    pixel_format format;
+    bool shm = false;
+    std::unique_ptr<keyboard> keys;
+    std::unique_ptr<cursors> cursor_set;
+    std::map<xcb_window_t, x11_window> windows;
+    std::deque<event> queue;
+    // The server time of the latest event with one: activation requests quote it.
+    xcb_timestamp_t last_time = XCB_CURRENT_TIME;
+
+    x11_window* find(xcb_window_t xid) {
+        auto it = windows.find(xid);
+        return it == windows.end() ? nullptr : &it->second;
+    }
+    x11_window* find_id(window_id id) {
+        for (auto& [xid, w] : windows)
+            if (w.id == id) return &w;
+        return nullptr;
+    }
+    void push(event e) { queue.push_back(e); }
+};
+
+// Brings a mapped window to the foreground: through the window manager when one runs (as an
+// application's request), directly otherwise.
+void request_activation(x11_state& s, x11_window& w);
+
+// Turns one X event into backend events (or answers it on the spot).
+void translate_event(x11_state& s, const xcb_generic_event_t* e);
+
+} // namespace display::x11

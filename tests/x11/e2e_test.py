@@ -1,0 +1,329 @@
+#!/usr/bin/env python3
+"""End-to-end tests of a real program on a real X server: each test starts its own Xvfb (and
+openbox, with --wm openbox), runs the program with an empty home and working directory, and
+checks what a user and the desktop see: the window's properties, place, pixels and keyboard
+focus, and that every way of closing it, or losing the server, ends the process at once.
+
+The program is a parameter (--program). What it is expected to look like and return is looked up
+by its file name in programs.json beside this file, so putting the notice in place of the
+stand-in dialog is a change of that one path."""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from x11_session import OPENBOX_MARGINS, Probe, Xvfb, session  # noqa: E402
+
+CONFIG = {}  # program, probe, wm, expect: filled in by main()
+
+# What the desktop may see while the program is up: the process must still be running.
+EXIT_WAIT = 1.0  # seconds: "ends within a second"
+
+
+class ProgramRun:
+    """The program under test, running on one display with an empty home and working
+    directory that must still be empty when it ends."""
+
+    def __init__(self, display, probe, extra_env=None):
+        self.home = tempfile.mkdtemp(prefix="x11-e2e-home-")
+        self.cwd = tempfile.mkdtemp(prefix="x11-e2e-cwd-")
+        env = {"DISPLAY": display, "HOME": self.home, "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if key in os.environ:
+                env[key] = os.environ[key]
+        env.update(extra_env or {})
+        self.proc = subprocess.Popen([CONFIG["program"]], cwd=self.cwd, env=env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        self.window = None
+        self.out = self.err = ""
+        if probe is not None:
+            self.window = probe.ask(f"window {self.proc.pid} 10")
+            self.id = self.window["window"]
+
+    def wait_end(self, timeout):
+        """The exit status, or None if the process was still running after `timeout`."""
+        try:
+            self.out, self.err = self.proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+        return self.proc.returncode
+
+    def finish(self, test):
+        """Ends the process if a failed test left it running; checks it left no file behind."""
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.out, self.err = self.proc.communicate()
+        left = os.listdir(self.home) + os.listdir(self.cwd)
+        shutil.rmtree(self.home, ignore_errors=True)
+        shutil.rmtree(self.cwd, ignore_errors=True)
+        test.assertEqual(left, [], "the program left files in its home or working directory")
+
+
+class EndToEnd(unittest.TestCase):
+    maxDiff = None
+
+    def setUp(self):
+        self.expect = CONFIG["expect"]
+        self.wm = CONFIG["wm"]
+        self.scratch = tempfile.mkdtemp(prefix="x11-e2e-")
+        self.addCleanup(shutil.rmtree, self.scratch, True)
+
+    def session(self, **kwargs):
+        return session(CONFIG["probe"], wm=self.wm, **kwargs)
+
+    def start(self, server, probe, extra_env=None):
+        run = ProgramRun(server.display, probe, extra_env)
+        self.addCleanup(run.finish, self)
+        return run
+
+    def ready(self, probe, run):
+        """Waits until the program has the keyboard and shows its first frame, so that what the
+        test does next reaches it."""
+        self.assertTrue(probe.ask(f"focus {run.id} 10")["focused"], "the window never got the keyboard")
+        frame = probe.ask(f"frame {run.id} {self.snapshot()} 10 0")
+        self.assertTrue(frame["match"], frame.get("difference"))
+
+    def snapshot(self):
+        """The program's own headless rendering, as PNG."""
+        path = os.path.join(self.scratch, "expected.png")
+        if not os.path.exists(path):
+            program = CONFIG["program"]
+            command = [part.format(program=program, dir=os.path.dirname(program), out=path)
+                       for part in self.expect["snapshot"]]
+            subprocess.run(command, check=True, capture_output=True, timeout=60, cwd=self.scratch)
+        return path
+
+    def assertEndedCleanly(self, run, status, expected):
+        self.assertIsNotNone(status, "the process did not end within a second")
+        if expected is None:
+            self.assertGreaterEqual(status, 0, "the process died of a signal")
+        else:
+            self.assertEqual(status, expected)
+        self.assertEqual(run.err, "", "the program wrote to stderr")
+
+    # ---- What the desktop knows about the window ----------------------------------------------
+
+    def test_properties_tell_the_desktop_what_the_window_is(self):
+        with self.session() as (server, probe):
+            run = self.start(server, probe)
+            props = probe.ask(f"props {run.id}")
+            width, height = run.window["width"], run.window["height"]
+            self.assertEqual(props["_NET_WM_NAME"], self.expect["title"])
+            self.assertEqual(props["WM_NAME"], self.expect["title"])
+            self.assertEqual(props["WM_CLASS"], self.expect["wm_class"])
+            self.assertEqual(props["_NET_WM_WINDOW_TYPE"],
+                             ["_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_NORMAL"])
+            self.assertIn("_NET_WM_STATE_MODAL", props["_NET_WM_STATE"])
+            self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", props["_NET_WM_STATE"])
+            self.assertNotIn("WM_TRANSIENT_FOR", props)
+            self.assertEqual(props["_NET_WM_PID"], [run.proc.pid])
+            self.assertEqual(props["WM_CLIENT_MACHINE"], os.uname().nodename)
+            self.assertEqual(sorted(props["WM_PROTOCOLS"]), ["WM_DELETE_WINDOW", "_NET_WM_PING"])
+
+            # WM_NORMAL_HINTS: flags, x, y, w, h, min w/h, max w/h, inc, aspect, base, gravity.
+            hints = props["WM_NORMAL_HINTS"]
+            flags = hints[0]
+            us_position, p_position, p_min, p_max, p_gravity = 1, 4, 16, 32, 512
+            self.assertTrue(flags & us_position and flags & p_position, "the position is not marked as chosen")
+            self.assertTrue(flags & p_min and flags & p_max, "no size limits")
+            self.assertEqual(hints[5:9], [width, height, width, height], "min and max are not the client size")
+            self.assertTrue(flags & p_gravity)
+            self.assertEqual(hints[17], 10, "the position is not the client area's (StaticGravity)")
+
+            # _MOTIF_WM_HINTS: flags, functions, decorations. A fixed-size dialog without
+            # minimise or maximise boxes offers neither, nor resizing.
+            motif = props["_MOTIF_WM_HINTS"]
+            functions, decorations = motif[1], motif[2]
+            resize, minimize, maximize, close, move = 2, 8, 16, 32, 4
+            self.assertEqual(motif[0] & 3, 3, "functions and decorations are not both given")
+            self.assertEqual(functions & (1 | resize | minimize | maximize), 0)
+            self.assertEqual(functions & (close | move), close | move)
+            self.assertEqual(decorations & (1 | 4 | 32 | 64), 0, "resize handles or min/max buttons asked for")
+
+            if self.wm == "openbox":
+                # The window manager took it in: it has a frame, a taskbar entry, and no way to
+                # be resized or maximised.
+                root = probe.ask("props root")
+                self.assertIn(run.id, root["_NET_CLIENT_LIST"])
+                allowed = props["_NET_WM_ALLOWED_ACTIONS"]
+                for action in ("_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                               "_NET_WM_ACTION_MAXIMIZE_VERT"):
+                    self.assertNotIn(action, allowed)
+                self.assertIn("_NET_WM_ACTION_CLOSE", allowed)
+                self.assertEqual(props["WM_STATE"][0], 1, "not in NormalState")
+            probe.ask(f"delete {run.id}")
+            self.assertIsNotNone(run.wait_end(EXIT_WAIT))
+
+    def test_client_area_is_centred_on_the_work_area(self):
+        with self.session() as (server, probe):
+            if self.wm == "none":
+                # No window manager publishes one: the program reads what is on the root.
+                subprocess.run(["xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA",
+                                "100, 40, 700, 500"], env={"DISPLAY": server.display}, check=True)
+                work = (100, 40, 700, 500)
+            else:
+                m = OPENBOX_MARGINS
+                work = (m["left"], m["top"], 1024 - m["left"] - m["right"], 768 - m["top"] - m["bottom"])
+                self.assertEqual(probe.ask("props root")["_NET_WORKAREA"][:4], list(work))
+            run = self.start(server, probe)
+            w = run.window
+            self.assertEqual((w["x"], w["y"]), (work[0] + (work[2] - w["width"]) // 2,
+                                                work[1] + (work[3] - w["height"]) // 2))
+            probe.ask(f"delete {run.id}")
+            self.assertIsNotNone(run.wait_end(EXIT_WAIT))
+
+    def test_window_takes_the_keyboard_and_is_the_active_window(self):
+        with self.session() as (server, probe):
+            run = self.start(server, probe)
+            self.assertTrue(probe.ask(f"focus {run.id} 10")["focused"])
+            if self.wm == "openbox":
+                self.assertTrue(probe.ask(f"wait-active {run.id} 5")["ok"], "not the active window")
+            probe.ask(f"delete {run.id}")
+            self.assertIsNotNone(run.wait_end(EXIT_WAIT))
+
+    def test_desktop_pings_are_answered(self):
+        with self.session() as (server, probe):
+            run = self.start(server, probe)
+            self.assertTrue(probe.ask(f"ping {run.id} 5")["answered"])
+            probe.ask(f"delete {run.id}")
+            self.assertIsNotNone(run.wait_end(EXIT_WAIT))
+
+    # ---- Pixels ---------------------------------------------------------------------------------
+
+    def test_pixels_are_what_the_program_presented(self):
+        with self.session() as (server, probe):
+            run = self.start(server, probe)
+            frame = probe.ask(f"frame {run.id} {self.snapshot()} 10 0")
+            self.assertTrue(frame["match"], frame.get("difference"))
+            # Covered by another window and uncovered: the backend repaints from its copy.
+            self.assertTrue(probe.ask(f"cover {run.id}")["covered"])
+            frame = probe.ask(f"frame {run.id} {self.snapshot()} 10 0")
+            self.assertTrue(frame["match"], "after being uncovered: " + str(frame.get("difference")))
+            probe.ask(f"delete {run.id}")
+            self.assertIsNotNone(run.wait_end(EXIT_WAIT))
+
+    def test_minimised_and_restored_window_shows_its_pixels_again(self):
+        if self.wm != "openbox":
+            self.skipTest("minimising needs a window manager")
+        with self.session() as (server, probe):
+            run = self.start(server, probe)
+            self.ready(probe, run)
+            probe.ask(f"iconify {run.id}")
+            self.assertTrue(probe.ask(f"wait-unmapped {run.id} 5")["ok"])
+            probe.ask(f"activate {run.id}")
+            self.assertTrue(probe.ask(f"wait-mapped {run.id} 5")["ok"])
+            frame = probe.ask(f"frame {run.id} {self.snapshot()} 10 0")
+            self.assertTrue(frame["match"], frame.get("difference"))
+            # Still answering the user after the round trip.
+            probe.ask("key Escape")
+            self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), self.expect["closing"].get("Escape"))
+
+    def test_sixteen_bit_screen_shows_the_same_picture(self):
+        if self.wm != "none":
+            self.skipTest("the visual does not depend on the window manager")
+        with self.session(depth=16) as (server, probe):
+            run = self.start(server, probe)
+            self.assertEqual(run.window["depth"], 16)
+            # 5 and 6 bits a channel: each differs from the 8-bit original by at most 8.
+            frame = probe.ask(f"frame {run.id} {self.snapshot()} 10 8")
+            self.assertTrue(frame["match"], frame.get("difference"))
+            probe.ask(f"delete {run.id}")
+            self.assertIsNotNone(run.wait_end(EXIT_WAIT))
+
+    # ---- Ending -----------------------------------------------------------------------------------
+
+    def test_each_way_of_closing_ends_the_process(self):
+        for how, expected in self.expect["closing"].items():
+            with self.subTest(how=how):
+                if how == "click" and "click" not in self.expect:
+                    self.skipTest("no button position for this program")
+                with self.session() as (server, probe):
+                    run = self.start(server, probe)
+                    self.ready(probe, run)
+                    if how == "click":
+                        x, y = self.expect["click"]
+                        probe.ask(f"click {run.id} {x} {y}")
+                    elif how == "close":
+                        # A window manager turns _NET_CLOSE_WINDOW into WM_DELETE_WINDOW;
+                        # without one, send what it would have sent.
+                        probe.ask(f"close {run.id}" if self.wm == "openbox" else f"delete {run.id}")
+                    else:
+                        probe.ask(f"key {how}")
+                    self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), expected)
+
+    def test_killing_the_server_ends_the_process_with_a_message(self):
+        with self.session() as (server, probe):
+            run = self.start(server, probe)
+            self.ready(probe, run)
+            server.kill()
+            status = run.wait_end(EXIT_WAIT)
+            self.assertIsNotNone(status, "the process outlived its display by more than a second")
+            self.assertGreater(status, 0)
+            lines = run.err.splitlines()
+            self.assertEqual(len(lines), 1, f"expected one line on stderr, got {run.err!r}")
+            self.assertIn("display", lines[0])
+
+    def test_without_a_display_it_says_so_in_one_line(self):
+        if self.wm != "none":
+            self.skipTest("no server is involved")
+        free = Xvfb()  # a display number that is surely free once this server is gone
+        display = free.display
+        free.stop()
+        for case, env in (("DISPLAY unset", {}), ("no server there", {"DISPLAY": display})):
+            with self.subTest(case=case):
+                home, cwd = tempfile.mkdtemp(), tempfile.mkdtemp()
+                proc = subprocess.run([CONFIG["program"]], env=dict(env, HOME=home), cwd=cwd,
+                                      capture_output=True, text=True, timeout=10)
+                self.assertNotEqual(proc.returncode, 0)
+                self.assertEqual(proc.stdout, "")
+                self.assertEqual(len(proc.stderr.splitlines()), 1, proc.stderr)
+                self.assertIn("display", proc.stderr.lower())
+                self.assertEqual(os.listdir(home) + os.listdir(cwd), [])
+                shutil.rmtree(home)
+                shutil.rmtree(cwd)
+
+    # ---- Resolution -------------------------------------------------------------------------------
+
+    def test_resource_dpi_scales_the_window(self):
+        if self.wm != "none":
+            self.skipTest("the resource database does not depend on the window manager")
+        sizes = {}
+        for dpi in (96, 144):
+            with self.session() as (server, probe):
+                if dpi != 96:
+                    subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                                    f"Xft.dpi:\t{dpi}\n"], env={"DISPLAY": server.display}, check=True)
+                run = self.start(server, probe)
+                sizes[dpi] = (run.window["width"], run.window["height"])
+                probe.ask(f"delete {run.id}")
+                self.assertIsNotNone(run.wait_end(EXIT_WAIT))
+        for axis in (0, 1):
+            ratio = sizes[144][axis] / sizes[96][axis]
+            self.assertTrue(1.3 < ratio < 1.7, f"144 dpi against 96 dpi: {sizes}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, help="the program under test")
+    parser.add_argument("--probe", required=True, help="the x11-probe helper")
+    parser.add_argument("--wm", choices=("none", "openbox"), default="none")
+    args, rest = parser.parse_known_args()
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "programs.json"), encoding="utf-8") as f:
+        programs = json.load(f)
+    name = os.path.basename(args.program)
+    if name not in programs:
+        parser.error(f"programs.json says nothing about {name}")
+    CONFIG.update(program=os.path.abspath(args.program), probe=os.path.abspath(args.probe), wm=args.wm,
+                  expect=programs[name])
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
