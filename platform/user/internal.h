@@ -15,6 +15,9 @@ void register_system_classes();
 HWND create_window(const CREATESTRUCT& cs, window_class* cls);
 bool destroy_window(window* w);
 
+// Hooks (hooks.cpp): false when a creation hook refuses the window.
+bool cbt_allows_create(HWND hwnd, CREATESTRUCT* cs);
+
 // Messages and timers (message_queue.cpp, timers.cpp).
 void forget_window(window* w); // drops its queued messages and timers
 void post(const MSG& msg);

@@ -119,3 +119,10 @@ int GetSystemMetrics(int index) {
     default: return 0;
     }
 }
+
+BOOL SystemParametersInfo(UINT action, UINT, void* value, UINT) {
+    if (action != SPI_GETWORKAREA || value == nullptr) return FALSE;
+    display::backend* b = display::current();
+    *static_cast<RECT*>(value) = b != nullptr ? b->work_area() : RECT{0, 0, 1024, 768};
+    return TRUE;
+}

@@ -218,6 +218,11 @@ HWND create_window(const CREATESTRUCT& cs, window_class* cls) {
     }
 
     CREATESTRUCT copy = cs;
+    if (!cbt_allows_create(hwnd, &copy) || find_window(hwnd) == nullptr) {
+        if (find_window(hwnd) != nullptr) DestroyWindow(hwnd);
+        return nullptr;
+    }
+    if ((w = find_window(hwnd)) == nullptr) return nullptr;
     if (send(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&copy)) == FALSE) {
         DestroyWindow(hwnd);
         return nullptr;

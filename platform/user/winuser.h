@@ -18,7 +18,12 @@ using ATOM = WORD;
 using LPCTSTR = LPCSTR;
 using TCHAR = char;
 
+using INT_PTR = std::intptr_t;
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
+struct HHOOK__;
+using HHOOK = HHOOK__*;
+using HOOKPROC = LRESULT (*)(int, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
 inline LPCSTR MAKEINTRESOURCE(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id)); }
@@ -229,6 +234,13 @@ inline constexpr int GWL_EXSTYLE = -20;
 inline constexpr int GWLP_USERDATA = -21;
 inline constexpr int GWLP_ID = -12;
 inline constexpr int DWLP_MSGRESULT = 0;
+inline constexpr int DWLP_DLGPROC = static_cast<int>(sizeof(LRESULT));
+inline constexpr int DWLP_USER = DWLP_DLGPROC + static_cast<int>(sizeof(DLGPROC));
+inline constexpr int DLGWINDOWEXTRA = 30;
+
+// Standard control ids.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
 
 inline constexpr UINT SWP_NOSIZE = 0x0001;
 inline constexpr UINT SWP_NOMOVE = 0x0002;
@@ -517,9 +529,33 @@ HCURSOR GetCursor();
 BOOL GetCursorPos(LPPOINT point);
 short GetKeyState(int virtual_key);
 
+// ---- Dialogs --------------------------------------------------------------------------------------
+
+BOOL EndDialog(HWND dialog, INT_PTR result);
+BOOL IsDialogMessage(HWND dialog, LPMSG msg);
+BOOL MapDialogRect(HWND dialog, LPRECT rect);
+LONG GetDialogBaseUnits();
+LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text);
+
+// ---- Hooks: the window-creation hook frameworks use to bind their objects early -----------------
+
+inline constexpr int WH_CBT = 5;
+inline constexpr int HCBT_CREATEWND = 3;
+struct CBT_CREATEWND {
+    CREATESTRUCT* lpcs;
+    HWND hwndInsertAfter;
+};
+HHOOK SetWindowsHookEx(int id, HOOKPROC proc, HINSTANCE module, DWORD thread_id);
+BOOL UnhookWindowsHookEx(HHOOK hook);
+LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wparam, LPARAM lparam);
+
 // ---- System colours and metrics -------------------------------------------------------------------
 
 DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
 BOOL SetSysColors(int count, const int* indices, const COLORREF* colours);
 int GetSystemMetrics(int index);
+inline constexpr UINT SPI_GETWORKAREA = 0x0030;
+BOOL SystemParametersInfo(UINT action, UINT param, void* value, UINT update);

@@ -62,9 +62,21 @@ std::optional<event> headless_display::poll_event() {
 
 std::optional<event> headless_display::wait_event(std::optional<clock::time_point> deadline) {
     if (queue_.empty() && on_idle) on_idle(*this);
-    if (!queue_.empty()) return poll_event();
-    if (!deadline) throw std::logic_error("headless display: the program waits for input that no test will give");
-    now_ = std::max(now_, *deadline);
+    if (!queue_.empty()) {
+        quiet_idles_ = 0;
+        return poll_event();
+    }
+    if (deadline) {
+        now_ = std::max(now_, *deadline);
+        return std::nullopt;
+    }
+    // The idle handler gave no input, but it may have changed what the program shows: let the
+    // program paint and ask again. Twice in a row with nothing shown in between means it waits
+    // for input that will never come.
+    if (quiet_idles_ > 0 && total_presents_ == presents_at_quiet_idle_)
+        throw std::logic_error("headless display: the program waits for input that no test will give");
+    ++quiet_idles_;
+    presents_at_quiet_idle_ = total_presents_;
     return std::nullopt;
 }
 

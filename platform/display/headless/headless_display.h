@@ -61,8 +61,9 @@ public:
     int total_presents() const { return total_presents_; }
 
     // Called when the program is about to wait and no input is queued: a test queues the next
-    // input here. If it queues nothing and no timer is due, the program would wait forever, and
-    // wait_event throws std::logic_error instead of hanging the test.
+    // input here, or changes something and lets the program repaint. When it twice in a row
+    // queues nothing, no timer is due and nothing was presented in between, the program would
+    // wait forever: wait_event throws std::logic_error instead of hanging the test.
     std::function<void(headless_display&)> on_idle;
 
 private:
@@ -72,6 +73,8 @@ private:
     std::map<window_id, window_state> windows_;
     std::vector<window_id> order_;
     int total_presents_ = 0;
+    int quiet_idles_ = 0;
+    int presents_at_quiet_idle_ = 0;
 };
 
 } // namespace display

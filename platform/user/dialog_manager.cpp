@@ -1,0 +1,370 @@
+// The dialog manager: dialogs and their controls from extended templates, dialog units, default
+// dialog processing, the keyboard interface and the modal loop.
+#include "platform/user/dialog_manager.h"
+
+#include "platform/gdi/display_metrics.h"
+#include "platform/resources/dialog_template.h"
+#include "platform/user/internal.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <unordered_map>
+
+namespace user {
+
+namespace {
+
+constexpr char dialog_class_name[] = "#32770";
+constexpr char measuring_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+struct dialog_state {
+    DLGPROC proc = nullptr;
+    HFONT font = nullptr;
+    bool owns_font = false;
+    int base_x = 0;
+    int base_y = 0;
+    bool ended = false;
+    INT_PTR result = 0;
+    WORD default_id = IDOK;
+    HWND saved_focus = nullptr;
+};
+
+std::unordered_map<HWND, dialog_state>& dialogs() {
+    static std::unordered_map<HWND, dialog_state> map;
+    return map;
+}
+
+dialog_state* state_of(HWND hwnd) {
+    auto it = dialogs().find(hwnd);
+    return it == dialogs().end() ? nullptr : &it->second;
+}
+
+// Dialog base units: the font's average width of A-Z a-z, rounded, and its height.
+SIZE base_units(HFONT font) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font != nullptr ? static_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+    SIZE extent{};
+    GetTextExtentPoint32(dc, measuring_alphabet, 52, &extent);
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return {(extent.cx / 26 + 1) / 2, tm.tmHeight};
+}
+
+RECT map_units(RECT r, int bx, int by) {
+    return {MulDiv(r.left, bx, 4), MulDiv(r.top, by, 8), MulDiv(r.right, bx, 4), MulDiv(r.bottom, by, 8)};
+}
+
+const char* predefined_class(WORD ordinal) {
+    switch (ordinal) {
+    case 0x0080: return "Button";
+    case 0x0082: return "Static";
+    default: return nullptr; // edit, list box, scroll bar and combo box do not exist here
+    }
+}
+
+bool is_push_button(HWND hwnd) {
+    return (SendMessage(hwnd, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
+
+// The first control whose text marks `c` as its mnemonic ("&c", any case; "&&" is no mark).
+HWND find_mnemonic(HWND dialog, char c) {
+    const auto wanted = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        // The control's own visibility counts: the dialog itself may not be shown yet.
+        if ((GetWindowLong(child, GWL_STYLE) & (WS_VISIBLE | WS_DISABLED)) != WS_VISIBLE) continue;
+        char text[256];
+        const int n = GetWindowText(child, text, sizeof text);
+        for (int i = 0; i + 1 < n; ++i) {
+            if (text[i] != '&') continue;
+            if (text[i + 1] == '&') {
+                ++i;
+                continue;
+            }
+            if (std::tolower(static_cast<unsigned char>(text[i + 1])) == wanted) return child;
+            break;
+        }
+    }
+    return nullptr;
+}
+
+bool activate_mnemonic(HWND dialog, char c) {
+    HWND target = find_mnemonic(dialog, c);
+    if (target == nullptr) return false;
+    if (is_push_button(target)) {
+        SendMessage(target, BM_CLICK, 0, 0);
+    } else if (HWND next = GetNextDlgTabItem(dialog, target, FALSE)) {
+        SetFocus(next);
+    }
+    return true;
+}
+
+void send_command(HWND dialog, int id) {
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+LRESULT dialog_class_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    return DefDlgProc(hwnd, message, wparam, lparam);
+}
+
+void register_dialog_class() {
+    static bool done = false;
+    if (done) return;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = dialog_class_proc;
+    wc.cbWndExtra = DLGWINDOWEXTRA;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = dialog_class_name;
+    done = RegisterClass(&wc) != 0;
+}
+
+// Messages whose result a dialog procedure returns directly rather than through DWLP_MSGRESULT.
+bool returns_directly(UINT message) {
+    return message == WM_INITDIALOG || message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN ||
+           message == WM_CTLCOLORDLG || message == WM_QUERYDRAGICON;
+}
+
+} // namespace
+
+HWND create_dialog(std::span<const std::uint8_t> template_bytes, HINSTANCE instance, HWND parent, DLGPROC proc,
+                   LPARAM init_param) {
+    const auto tpl = resources::parse_dialog_template(template_bytes);
+    if (!tpl) return nullptr;
+    register_dialog_class();
+    if (parent != nullptr && !IsWindow(parent)) return nullptr;
+
+    HFONT font = nullptr;
+    if ((tpl->style & DS_SETFONT) != 0) {
+        LOGFONT lf{};
+        lf.lfHeight = -MulDiv(tpl->point_size, gdi::display_dpi(), 72);
+        lf.lfWeight = tpl->weight;
+        lf.lfItalic = tpl->italic;
+        lf.lfCharSet = tpl->charset;
+        std::strncpy(lf.lfFaceName, tpl->typeface.c_str(), LF_FACESIZE - 1);
+        font = CreateFontIndirect(&lf);
+    }
+    const SIZE units = base_units(font);
+    RECT r = map_units({tpl->x, tpl->y, tpl->x + tpl->cx, tpl->y + tpl->cy}, units.cx, units.cy);
+    if (parent != nullptr && (tpl->style & DS_ABSALIGN) == 0) {
+        POINT origin{r.left, r.top};
+        ClientToScreen(parent, &origin);
+        OffsetRect(&r, origin.x - r.left, origin.y - r.top);
+    }
+    std::string class_name = dialog_class_name;
+    if (!tpl->window_class.text.empty()) class_name = tpl->window_class.text;
+    HWND dialog = CreateWindowEx(tpl->ex_style, class_name.c_str(), tpl->title.c_str(), tpl->style & ~WS_VISIBLE,
+                                 r.left, r.top, r.right - r.left, r.bottom - r.top, parent, nullptr, instance, nullptr);
+    if (dialog == nullptr) {
+        DeleteObject(font);
+        return nullptr;
+    }
+    dialog_state& st = dialogs()[dialog];
+    st.proc = proc;
+    st.font = font;
+    st.owns_font = font != nullptr;
+    st.base_x = units.cx;
+    st.base_y = units.cy;
+    if (font != nullptr) SendMessage(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+
+    for (const resources::dialog_item& item : tpl->items) {
+        const char* cls = item.window_class.ordinal ? predefined_class(*item.window_class.ordinal)
+                                                    : item.window_class.text.c_str();
+        const RECT ir = map_units({item.x, item.y, item.x + item.cx, item.y + item.cy}, units.cx, units.cy);
+        HWND control =
+            cls == nullptr
+                ? nullptr
+                : CreateWindowEx(item.ex_style, cls, item.title.text.c_str(), item.style | WS_CHILD, ir.left, ir.top,
+                                 ir.right - ir.left, ir.bottom - ir.top, dialog,
+                                 reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(item.id)), instance,
+                                 item.creation_data.empty() ? nullptr : const_cast<std::uint8_t*>(item.creation_data.data()));
+        if (control == nullptr) {
+            DestroyWindow(dialog);
+            return nullptr;
+        }
+        if (font != nullptr) SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if ((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && is_push_button(control))
+            state_of(dialog)->default_id = static_cast<WORD>(item.id);
+    }
+
+    HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    const LRESULT wants_focus = SendMessage(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), init_param);
+    if (!IsWindow(dialog)) return nullptr;
+    if (wants_focus != 0 && first != nullptr && IsWindow(first)) SetFocus(first);
+    if ((tpl->style & WS_VISIBLE) != 0 && !state_of(dialog)->ended) {
+        ShowWindow(dialog, SW_SHOWNORMAL);
+        if ((tpl->style & DS_SETFOREGROUND) != 0) SetForegroundWindow(dialog);
+    }
+    return IsWindow(dialog) ? dialog : nullptr;
+}
+
+INT_PTR run_modal(HWND dialog, const std::function<bool(MSG&)>& filter) {
+    HWND owner = GetParent(dialog);
+    const bool disabled_owner = owner != nullptr && IsWindowEnabled(owner) && !EnableWindow(owner, FALSE);
+    INT_PTR result = -1;
+    for (;;) {
+        dialog_state* st = state_of(dialog);
+        if (st == nullptr) break; // destroyed without EndDialog
+        if (st->ended) {
+            result = st->result;
+            break;
+        }
+        MSG msg;
+        const BOOL got = GetMessage(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            PostQuitMessage(static_cast<int>(msg.wParam)); // leave the quit for the outer loop
+            break;
+        }
+        if (got < 0) break;
+        if (filter && filter(msg)) continue;
+        if (!IsDialogMessage(dialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    if (disabled_owner) EnableWindow(owner, TRUE);
+    if (IsWindow(dialog)) {
+        ShowWindow(dialog, SW_HIDE);
+        DestroyWindow(dialog);
+    }
+    return result;
+}
+
+} // namespace user
+
+using namespace user;
+
+LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (dialog_state* st = state_of(hwnd); st != nullptr && st->proc != nullptr) {
+        SetWindowLongPtr(hwnd, DWLP_MSGRESULT, 0);
+        const INT_PTR handled = st->proc(hwnd, message, wparam, lparam);
+        if (!IsWindow(hwnd)) return 0;
+        if (handled != 0) return returns_directly(message) ? handled : GetWindowLongPtr(hwnd, DWLP_MSGRESULT);
+    }
+    dialog_state* st = state_of(hwnd);
+    switch (message) {
+    case WM_ERASEBKGND: {
+        auto brush = reinterpret_cast<HBRUSH>(
+            SendMessage(hwnd, WM_CTLCOLORDLG, wparam, reinterpret_cast<LPARAM>(hwnd)));
+        if (brush == nullptr) brush = GetSysColorBrush(COLOR_3DFACE);
+        RECT r;
+        GetClientRect(hwnd, &r);
+        FillRect(reinterpret_cast<HDC>(wparam), &r, brush);
+        return 1;
+    }
+    case WM_CLOSE:
+        // Closing a dialog is cancelling it.
+        PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDCANCEL)));
+        return 0;
+    case DM_GETDEFID:
+        return st != nullptr && st->default_id != 0 ? MAKELPARAM(st->default_id, DC_HASDEFID) : 0;
+    case DM_SETDEFID:
+        if (st != nullptr) st->default_id = static_cast<WORD>(wparam);
+        return TRUE;
+    case WM_SYSCOLORCHANGE:
+        // Controls hear of colour changes only through their dialog.
+        for (HWND child = GetWindow(hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+            SendMessage(child, WM_SYSCOLORCHANGE, 0, 0);
+        return 0;
+    case WM_ACTIVATE:
+        if (st != nullptr && LOWORD(wparam) == 0) st->saved_focus = GetFocus();
+        return 0;
+    case WM_SETFOCUS:
+        if (st != nullptr && IsChild(hwnd, st->saved_focus)) SetFocus(st->saved_focus);
+        else if (HWND first = GetNextDlgTabItem(hwnd, nullptr, FALSE)) SetFocus(first);
+        return 0;
+    case WM_SETFONT:
+        if (st != nullptr && reinterpret_cast<HFONT>(wparam) != st->font) {
+            if (st->owns_font) DeleteObject(st->font);
+            st->font = reinterpret_cast<HFONT>(wparam);
+            st->owns_font = false;
+        }
+        return 0;
+    case WM_GETFONT: return st != nullptr ? reinterpret_cast<LRESULT>(st->font) : 0;
+    case WM_NCDESTROY:
+        if (st != nullptr) {
+            if (st->owns_font) DeleteObject(st->font);
+            dialogs().erase(hwnd);
+        }
+        return DefWindowProc(hwnd, message, wparam, lparam);
+    default: return DefWindowProc(hwnd, message, wparam, lparam);
+    }
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result) {
+    dialog_state* st = state_of(dialog);
+    if (st == nullptr) return FALSE;
+    st->ended = true;
+    st->result = result;
+    return TRUE;
+}
+
+BOOL MapDialogRect(HWND dialog, LPRECT rect) {
+    dialog_state* st = state_of(dialog);
+    if (st == nullptr || rect == nullptr) return FALSE;
+    *rect = map_units(*rect, st->base_x, st->base_y);
+    return TRUE;
+}
+
+LONG GetDialogBaseUnits() {
+    const SIZE units = base_units(nullptr);
+    return static_cast<LONG>(MAKELPARAM(static_cast<WORD>(units.cx), static_cast<WORD>(units.cy)));
+}
+
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
+    std::vector<HWND> stops;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        if ((GetWindowLong(child, GWL_STYLE) & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE))
+            stops.push_back(child);
+    if (stops.empty()) return nullptr;
+    const auto it = std::find(stops.begin(), stops.end(), control);
+    if (it == stops.end()) return previous ? stops.back() : stops.front();
+    const auto index = static_cast<std::size_t>(it - stops.begin());
+    return previous ? stops[(index + stops.size() - 1) % stops.size()] : stops[(index + 1) % stops.size()];
+}
+
+BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text) { return SetWindowText(GetDlgItem(dialog, id), text); }
+
+BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
+    if (msg == nullptr || state_of(dialog) == nullptr || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)))
+        return FALSE;
+    const auto code = [&] { return SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)); };
+    switch (msg->message) {
+    case WM_KEYDOWN: {
+        const LRESULT wants = code();
+        if ((wants & DLGC_WANTALLKEYS) != 0) break;
+        if (msg->wParam == VK_TAB && (wants & DLGC_WANTTAB) == 0) {
+            if (HWND next = GetNextDlgTabItem(dialog, GetFocus(), GetKeyState(VK_SHIFT) < 0)) SetFocus(next);
+            return TRUE;
+        }
+        if (msg->wParam == VK_RETURN) {
+            HWND focus = GetFocus();
+            int id = LOWORD(static_cast<std::uintptr_t>(SendMessage(dialog, DM_GETDEFID, 0, 0)));
+            if (focus != nullptr && IsChild(dialog, focus) && is_push_button(focus)) id = GetDlgCtrlID(focus);
+            if (id == 0) id = IDOK;
+            HWND button = GetDlgItem(dialog, id);
+            if (button == nullptr || IsWindowEnabled(button)) send_command(dialog, id);
+            return TRUE;
+        }
+        if (msg->wParam == VK_ESCAPE) {
+            send_command(dialog, IDCANCEL);
+            return TRUE;
+        }
+        break;
+    }
+    case WM_CHAR:
+        if ((code() & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) == 0 &&
+            activate_mnemonic(dialog, static_cast<char>(msg->wParam)))
+            return TRUE;
+        break;
+    case WM_SYSCHAR:
+        if (activate_mnemonic(dialog, static_cast<char>(msg->wParam))) return TRUE;
+        break;
+    default: break;
+    }
+    TranslateMessage(msg);
+    DispatchMessage(msg);
+    return TRUE;
+}
