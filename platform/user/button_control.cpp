@@ -47,22 +47,12 @@ void paint(window* w) {
     RECT r{0, 0, w->client_width(), w->client_height()};
     FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
     if (is_default(w)) {
-        HBRUSH frame = GetSysColorBrush(COLOR_WINDOWFRAME);
-        const RECT sides[] = {{r.left, r.top, r.right, r.top + 1},
-                              {r.left, r.bottom - 1, r.right, r.bottom},
-                              {r.left, r.top, r.left + 1, r.bottom},
-                              {r.right - 1, r.top, r.right, r.bottom}};
-        for (const RECT& side : sides) FillRect(dc, &side, frame);
+        FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
         InflateRect(&r, -1, -1);
     }
     const bool down = (s & pushed) != 0;
     if (down) {
-        HBRUSH shadow = GetSysColorBrush(COLOR_3DSHADOW);
-        const RECT sides[] = {{r.left, r.top, r.right, r.top + 1},
-                              {r.left, r.bottom - 1, r.right, r.bottom},
-                              {r.left, r.top, r.left + 1, r.bottom},
-                              {r.right - 1, r.top, r.right, r.bottom}};
-        for (const RECT& side : sides) FillRect(dc, &side, shadow);
+        FrameRect(dc, &r, GetSysColorBrush(COLOR_3DSHADOW));
         InflateRect(&r, -1, -1);
     } else {
         DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);

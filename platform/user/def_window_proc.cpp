@@ -14,12 +14,7 @@ void paint_frame(window* w) {
     HDC dc = GetWindowDC(w->handle);
     RECT r{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
     if ((w->style & WS_BORDER) != 0) {
-        HBRUSH frame = GetSysColorBrush(COLOR_WINDOWFRAME);
-        const RECT sides[] = {{r.left, r.top, r.right, r.top + 1},
-                              {r.left, r.bottom - 1, r.right, r.bottom},
-                              {r.left, r.top, r.left + 1, r.bottom},
-                              {r.right - 1, r.top, r.right, r.bottom}};
-        for (const RECT& s : sides) FillRect(dc, &s, frame);
+        FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
         InflateRect(&r, -1, -1);
     }
     if ((w->ex_style & WS_EX_CLIENTEDGE) != 0) DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);

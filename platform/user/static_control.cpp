@@ -46,15 +46,6 @@ void paint_text(window* w, HDC dc, const RECT& client) {
     if (old_font != nullptr) SelectObject(dc, old_font);
 }
 
-void paint_frame_outline(HDC dc, const RECT& r, int colour_index) {
-    HBRUSH b = GetSysColorBrush(colour_index);
-    const RECT sides[] = {{r.left, r.top, r.right, r.top + 1},
-                          {r.left, r.bottom - 1, r.right, r.bottom},
-                          {r.left, r.top, r.left + 1, r.bottom},
-                          {r.right - 1, r.top, r.right, r.bottom}};
-    for (const RECT& s : sides) FillRect(dc, &s, b);
-}
-
 void paint(window* w) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(w->handle, &ps);
@@ -69,9 +60,9 @@ void paint(window* w) {
     case SS_BLACKRECT: FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME)); break;
     case SS_GRAYRECT: FillRect(dc, &client, GetSysColorBrush(COLOR_3DSHADOW)); break;
     case SS_WHITERECT: FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW)); break;
-    case SS_BLACKFRAME: paint_frame_outline(dc, client, COLOR_WINDOWFRAME); break;
-    case SS_GRAYFRAME: paint_frame_outline(dc, client, COLOR_3DSHADOW); break;
-    case SS_WHITEFRAME: paint_frame_outline(dc, client, COLOR_WINDOW); break;
+    case SS_BLACKFRAME: FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME)); break;
+    case SS_GRAYFRAME: FrameRect(dc, &client, GetSysColorBrush(COLOR_3DSHADOW)); break;
+    case SS_WHITEFRAME: FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOW)); break;
     case SS_ICON: break; // there are no icons on this platform
     default: paint_text(w, dc, client); break;
     }
