@@ -38,7 +38,22 @@ void select_defaults(dc_object& dc) {
     }
 }
 
+template <class H> void reselect(H& slot, H handle) {
+    HGDIOBJ s = slot;
+    select_into(s, handle);
+    slot = static_cast<H>(s);
+}
+
+// A saved state keeps its objects selected, so that none of them can be deleted under it.
+void hold(const dc_object::saved_state& st, int delta) {
+    for (HGDIOBJ h : {static_cast<HGDIOBJ>(st.pen), static_cast<HGDIOBJ>(st.brush), static_cast<HGDIOBJ>(st.font),
+                      static_cast<HGDIOBJ>(st.bitmap)})
+        if (object* o = handle_table::instance().find(h)) o->selections += delta;
+}
+
 void release_selections(dc_object& dc) {
+    for (const auto& st : dc.saved) hold(st, -1);
+    dc.saved.clear();
     HGDIOBJ slots[] = {dc.pen, dc.brush, dc.font, dc.bitmap};
     for (HGDIOBJ& s : slots) select_into(s, nullptr);
 }
@@ -97,9 +112,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle) {
     if (dc == nullptr || o == nullptr) return nullptr;
     auto swap = [&](auto& slot) -> HGDIOBJ {
         HGDIOBJ previous = slot;
-        HGDIOBJ s = slot;
-        select_into(s, handle);
-        slot = static_cast<std::remove_reference_t<decltype(slot)>>(s);
+        reselect(slot, static_cast<std::remove_reference_t<decltype(slot)>>(handle));
         return previous;
     };
     switch (o->type) {
@@ -215,5 +228,39 @@ BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT previous) {
     if (dc == nullptr) return FALSE;
     if (previous != nullptr) *previous = dc->viewport_org;
     dc->viewport_org = {x, y};
+    return TRUE;
+}
+
+int SaveDC(HDC hdc) {
+    dc_object* dc = find_dc(hdc);
+    if (dc == nullptr) return 0;
+    dc->saved.push_back({dc->pen, dc->brush, dc->font, dc->bitmap, dc->bk_mode, dc->bk_color, dc->text_color,
+                         dc->text_align, dc->stretch_mode, dc->viewport_org});
+    hold(dc->saved.back(), +1);
+    return static_cast<int>(dc->saved.size());
+}
+
+BOOL RestoreDC(HDC hdc, int level) {
+    dc_object* dc = find_dc(hdc);
+    if (dc == nullptr) return FALSE;
+    const int depth = static_cast<int>(dc->saved.size());
+    // A negative level counts back from the last save; a positive one names a save.
+    const int target = level < 0 ? depth + level + 1 : level;
+    if (target < 1 || target > depth) return FALSE;
+    const dc_object::saved_state st = dc->saved[static_cast<std::size_t>(target - 1)];
+    reselect(dc->pen, st.pen);
+    reselect(dc->brush, st.brush);
+    reselect(dc->font, st.font);
+    if (dc->external == nullptr) reselect(dc->bitmap, st.bitmap);
+    dc->bk_mode = st.bk_mode;
+    dc->bk_color = st.bk_color;
+    dc->text_color = st.text_color;
+    dc->text_align = st.text_align;
+    dc->stretch_mode = st.stretch_mode;
+    dc->viewport_org = st.viewport_org;
+    while (static_cast<int>(dc->saved.size()) >= target) {
+        hold(dc->saved.back(), -1);
+        dc->saved.pop_back();
+    }
     return TRUE;
 }

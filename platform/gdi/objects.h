@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace gdi {
 
@@ -70,6 +71,21 @@ struct dc_object final : object {
     surface* external = nullptr;
     POINT origin{0, 0};
     std::optional<region> clip; // in surface coordinates; none = the whole surface
+
+    // What SaveDC keeps: the selected objects and the attributes, restored by RestoreDC.
+    struct saved_state {
+        HPEN pen;
+        HBRUSH brush;
+        HFONT font;
+        HBITMAP bitmap;
+        int bk_mode;
+        COLORREF bk_color;
+        COLORREF text_color;
+        UINT text_align;
+        int stretch_mode;
+        POINT viewport_org;
+    };
+    std::vector<saved_state> saved;
 
     surface* target() const;
 };

@@ -231,6 +231,8 @@ HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
+int SaveDC(HDC hdc);
+BOOL RestoreDC(HDC hdc, int level);
 int GetDeviceCaps(HDC hdc, int index);
 
 int SetBkMode(HDC hdc, int mode);

@@ -2,6 +2,7 @@
 // is the default button, sunken while pressed, a dotted focus rectangle while it has the focus,
 // and the mnemonic underlined. A click is a press and a release inside the button, with the
 // mouse captured in between; the space bar clicks too. BN_CLICKED goes to the parent.
+#include "platform/gdi/saved_dc.h"
 #include "platform/user/internal.h"
 
 #include <string>
@@ -40,9 +41,8 @@ void notify_click(window* w) {
 
 bool is_default(const window* w) { return (w->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON; }
 
-void paint(window* w) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(w->handle, &ps);
+void draw(window* w, HDC dc) {
+    const gdi::saved_dc keep(dc);
     const LONG_PTR s = state(w->handle);
     RECT r{0, 0, w->client_width(), w->client_height()};
     FillRect(dc, &r, GetSysColorBrush(COLOR_3DFACE));
@@ -62,18 +62,23 @@ void paint(window* w) {
     if (down) OffsetRect(&text_rect, 1, 1);
     if (!w->text.empty()) {
         HFONT font = reinterpret_cast<HFONT>(GetWindowLongPtr(w->handle, font_slot));
-        HGDIOBJ old_font = font != nullptr ? SelectObject(dc, font) : nullptr;
+        if (font != nullptr) SelectObject(dc, font);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, GetSysColor((w->style & WS_DISABLED) != 0 ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
         DrawText(dc, w->text.c_str(), static_cast<int>(w->text.size()), &text_rect,
                  DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        if (old_font != nullptr) SelectObject(dc, old_font);
     }
     if ((s & focused) != 0) {
         RECT focus = r;
         InflateRect(&focus, -2, -2);
         DrawFocusRect(dc, &focus);
     }
+}
+
+void paint(window* w) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(w->handle, &ps);
+    draw(w, dc);
     EndPaint(w->handle, &ps);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/user/dialog_manager.h"
 
 #include "platform/gdi/display_metrics.h"
+#include "platform/gdi/saved_dc.h"
 #include "platform/resources/dialog_template.h"
 #include "platform/user/internal.h"
 
@@ -246,6 +247,8 @@ LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     dialog_state* st = state_of(hwnd);
     switch (message) {
     case WM_ERASEBKGND: {
+        // WM_CTLCOLORDLG may set colours on the context; they are for this erase only.
+        const gdi::saved_dc keep(reinterpret_cast<HDC>(wparam));
         auto brush = reinterpret_cast<HBRUSH>(
             SendMessage(hwnd, WM_CTLCOLORDLG, wparam, reinterpret_cast<LPARAM>(hwnd)));
         if (brush == nullptr) brush = GetSysColorBrush(COLOR_3DFACE);

@@ -10,7 +10,10 @@
 #include "platform/user/internal.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
+#include <string>
 
 namespace user {
 
@@ -64,6 +67,32 @@ gdi::region update_on_surface(const window* w) {
     const POINT o = client_origin(w);
     r.offset(o.x, o.y);
     return r;
+}
+
+// With NOTICE_PAINT_CHECK set in the environment, a paint that leaves its context changed is
+// named on stderr: every paint is to put back what it changes, and this finds the ones that forget.
+void check_restored(const window* w, HDC dc) {
+    if (std::getenv("NOTICE_PAINT_CHECK") == nullptr) return;
+    std::string changed;
+    const auto note = [&](bool differs, const char* what) {
+        if (!differs) return;
+        if (!changed.empty()) changed += ", ";
+        changed += what;
+    };
+    POINT origin{0, 0};
+    GetViewportOrgEx(dc, &origin);
+    note(GetBkMode(dc) != OPAQUE, "background mode");
+    note(GetBkColor(dc) != RGB(255, 255, 255), "background colour");
+    note(GetTextColor(dc) != RGB(0, 0, 0), "text colour");
+    note(GetTextAlign(dc) != (TA_LEFT | TA_TOP), "text alignment");
+    note(GetStretchBltMode(dc) != BLACKONWHITE, "stretch mode");
+    note(origin.x != 0 || origin.y != 0, "viewport origin");
+    note(GetCurrentObject(dc, OBJ_FONT) != GetStockObject(SYSTEM_FONT), "font");
+    note(GetCurrentObject(dc, OBJ_BRUSH) != GetStockObject(WHITE_BRUSH), "brush");
+    note(GetCurrentObject(dc, OBJ_PEN) != GetStockObject(BLACK_PEN), "pen");
+    if (!changed.empty())
+        std::fprintf(stderr, "paint check: a paint of a \"%s\" window (id %d) left its context changed: %s\n",
+                     w->cls->name.c_str(), static_cast<int>(w->id), changed.c_str());
 }
 
 std::set<HDC>& screen_dcs() {
@@ -203,7 +232,10 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
     if (ps == nullptr) return FALSE;
-    if (window* w = find_window(hwnd)) w->painting = false;
+    if (window* w = find_window(hwnd)) {
+        w->painting = false;
+        check_restored(w, ps->hdc);
+    }
     gdi::delete_surface_dc(ps->hdc);
     return TRUE;
 }

@@ -1,6 +1,7 @@
 // The platform's "Static" class: text, filled rectangles and frames, and owner-drawn statics.
 // Without SS_NOTIFY a static is transparent to the mouse: clicks and cursor requests go to the
 // window beneath it.
+#include "platform/gdi/saved_dc.h"
 #include "platform/user/internal.h"
 
 #include <string>
@@ -27,6 +28,8 @@ UINT text_format(DWORD style) {
 }
 
 void paint_text(window* w, HDC dc, const RECT& client) {
+    // The parent's WM_CTLCOLORSTATIC sets colours on this context; they stay within this paint.
+    const gdi::saved_dc keep(dc);
     HWND parent = w->parent != nullptr ? w->parent->handle : nullptr;
     auto brush = reinterpret_cast<HBRUSH>(
         parent != nullptr ? SendMessage(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
@@ -39,11 +42,10 @@ void paint_text(window* w, HDC dc, const RECT& client) {
     const std::string text = w->text;
     if (text.empty()) return;
     HFONT font = font_of(w->handle);
-    HGDIOBJ old_font = font != nullptr ? SelectObject(dc, font) : nullptr;
+    if (font != nullptr) SelectObject(dc, font);
     if ((w->style & WS_DISABLED) != 0) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     RECT r = client;
     DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, text_format(w->style));
-    if (old_font != nullptr) SelectObject(dc, old_font);
 }
 
 void paint(window* w) {

@@ -79,7 +79,9 @@ TEST(HandleTable, StaleForeignAndNullHandlesAreRejected) {
         EXPECT_EQ(GetObject(bad, sizeof lb, &lb), 0);
         EXPECT_EQ(SetBkMode(static_cast<HDC>(bad), TRANSPARENT), 0);
         EXPECT_FALSE(PatBlt(static_cast<HDC>(bad), 0, 0, 1, 1, PATCOPY));
-        if (bad != nullptr) EXPECT_EQ(CreateCompatibleDC(static_cast<HDC>(bad)), nullptr);
+        if (bad != nullptr) {
+            EXPECT_EQ(CreateCompatibleDC(static_cast<HDC>(bad)), nullptr);
+        }
     }
     // Foreign: a handle of another kind is not accepted where a context is expected, and a
     // context is not an object that DeleteObject deletes.
@@ -200,6 +202,47 @@ TEST(DeviceContext, AttributeSettersReturnThePreviousValue) {
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
     EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
     DeleteDC(dc);
+}
+
+TEST(DeviceContext, SaveDCAndRestoreDCPutBackObjectsAndAttributes) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    SelectObject(dc, red);
+    SetTextColor(dc, RGB(1, 1, 1));
+    const int first = SaveDC(dc);
+    EXPECT_EQ(first, 1);
+    SelectObject(dc, blue);
+    SetTextColor(dc, RGB(2, 2, 2));
+    SetBkMode(dc, TRANSPARENT);
+    SetViewportOrgEx(dc, 5, 5, nullptr);
+    EXPECT_EQ(SaveDC(dc), 2);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    // A brush a saved state still holds cannot be deleted yet.
+    EXPECT_FALSE(DeleteObject(red));
+    EXPECT_TRUE(RestoreDC(dc, -1)); // back to the second save
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), blue);
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    EXPECT_TRUE(RestoreDC(dc, first)); // and to the first
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), red);
+    EXPECT_EQ(GetTextColor(dc), RGB(1, 1, 1));
+    EXPECT_EQ(GetBkMode(dc), OPAQUE);
+    POINT origin{-1, -1};
+    GetViewportOrgEx(dc, &origin);
+    EXPECT_EQ(origin.x, 0);
+    EXPECT_FALSE(RestoreDC(dc, 1)); // nothing saved any more
+    EXPECT_FALSE(RestoreDC(dc, -1));
+    EXPECT_TRUE(DeleteObject(blue));
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    EXPECT_TRUE(DeleteObject(red));
+    // Saved states held by a context that goes are released with it.
+    HBRUSH kept = CreateSolidBrush(RGB(3, 3, 3));
+    SelectObject(dc, kept);
+    SaveDC(dc);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    EXPECT_FALSE(DeleteObject(kept));
+    DeleteDC(dc);
+    EXPECT_TRUE(DeleteObject(kept));
 }
 
 } // namespace

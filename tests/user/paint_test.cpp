@@ -239,3 +239,41 @@ TEST_F(Paint, AThousandRepaintsOfATreeLeakNoWindowsAndNoDrawingObjects) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PaintCheck, NamesWhatAPaintLeftChanged) {
+    setenv("NOTICE_PAINT_CHECK", "1", 1);
+    auto owned = std::make_unique<display::headless_display>();
+    display::install(std::move(owned));
+    test::spy::register_class();
+    test::spy::behaviour() = [](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m != WM_PAINT) return std::nullopt;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        SetTextColor(dc, RGB(1, 2, 3));
+        SetBkMode(dc, TRANSPARENT);
+        EndPaint(h, &ps);
+        return 0;
+    };
+    HWND top = CreateWindowEx(0, "Spy", "", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
+    testing::internal::CaptureStderr();
+    UpdateWindow(top);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("\"Spy\" window"), std::string::npos) << said;
+    EXPECT_NE(said.find("background mode, text colour"), std::string::npos) << said;
+    // The platform's own controls put everything back.
+    HWND button = CreateWindowEx(0, "Button", "&OK", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, top, nullptr, nullptr, nullptr);
+    HWND label = CreateWindowEx(0, "Static", "text", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, top, nullptr, nullptr, nullptr);
+    test::spy::behaviour() = nullptr;
+    testing::internal::CaptureStderr();
+    UpdateWindow(top);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    (void)button;
+    (void)label;
+    DestroyWindow(top);
+    display::install(nullptr);
+    unsetenv("NOTICE_PAINT_CHECK");
+}
+
+} // namespace
