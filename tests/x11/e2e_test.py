@@ -23,8 +23,8 @@ from x11_session import OPENBOX_MARGINS, Probe, Xvfb, session  # noqa: E402
 
 CONFIG = {}  # program, probe, wm, expect: filled in by main()
 
-# What the desktop may see while the program is up: the process must still be running.
-EXIT_WAIT = 1.0  # seconds: "ends within a second"
+# How long a closed program may take to end: a behaviour limit with a margin, not a timing.
+EXIT_WAIT = 1.0
 
 
 class ProgramRun:
@@ -38,6 +38,9 @@ class ProgramRun:
         for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if key in os.environ:
                 env[key] = os.environ[key]
+        # A sanitizer build lists the leak suppressions it used on stderr, which must stay empty;
+        # real reports still get there.
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "print_suppressions=0"]))
         env.update(extra_env or {})
         self.proc = subprocess.Popen([CONFIG["program"]], cwd=self.cwd, env=env,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -87,8 +90,7 @@ class EndToEnd(unittest.TestCase):
         """Waits until the program has the keyboard and shows its first frame, so that what the
         test does next reaches it."""
         self.assertTrue(probe.ask(f"focus {run.id} 10")["focused"], "the window never got the keyboard")
-        frame = probe.ask(f"frame {run.id} {self.snapshot()} 10 0")
-        self.assertTrue(frame["match"], frame.get("difference"))
+        self.assertShowsSnapshot(probe, run)
 
     def snapshot(self):
         """The program's own headless rendering, as PNG."""
@@ -99,6 +101,21 @@ class EndToEnd(unittest.TestCase):
                        for part in self.expect["snapshot"]]
             subprocess.run(command, check=True, capture_output=True, timeout=60, cwd=self.scratch)
         return path
+
+    def assertShowsSnapshot(self, probe, run, tolerance=0, when="at first"):
+        """Waits (on Damage events) until the window shows the program's headless rendering.
+        On failure the expected and actual images are kept side by side for a look."""
+        expected = self.snapshot()
+        frame = probe.ask(f"frame {run.id} {expected} 10 {tolerance}")
+        if frame["match"]:
+            return
+        keep = os.path.join(os.environ.get("X11_E2E_FAILURES", tempfile.gettempdir()), "x11-e2e-failures",
+                            f"{self.id().rsplit('.', 1)[-1]}-{self.wm}")
+        os.makedirs(keep, exist_ok=True)
+        shutil.copy(expected, os.path.join(keep, "expected.png"))
+        if os.path.exists(expected + ".actual.png"):
+            shutil.copy(expected + ".actual.png", os.path.join(keep, "actual.png"))
+        self.fail(f"{when}: {frame.get('difference')} (images in {keep})")
 
     def assertEndedCleanly(self, run, status, expected):
         self.assertIsNotNone(status, "the process did not end within a second")
@@ -200,12 +217,10 @@ class EndToEnd(unittest.TestCase):
     def test_pixels_are_what_the_program_presented(self):
         with self.session() as (server, probe):
             run = self.start(server, probe)
-            frame = probe.ask(f"frame {run.id} {self.snapshot()} 10 0")
-            self.assertTrue(frame["match"], frame.get("difference"))
+            self.assertShowsSnapshot(probe, run)
             # Covered by another window and uncovered: the backend repaints from its copy.
             self.assertTrue(probe.ask(f"cover {run.id}")["covered"])
-            frame = probe.ask(f"frame {run.id} {self.snapshot()} 10 0")
-            self.assertTrue(frame["match"], "after being uncovered: " + str(frame.get("difference")))
+            self.assertShowsSnapshot(probe, run, when="after being uncovered")
             probe.ask(f"delete {run.id}")
             self.assertIsNotNone(run.wait_end(EXIT_WAIT))
 
@@ -219,8 +234,7 @@ class EndToEnd(unittest.TestCase):
             self.assertTrue(probe.ask(f"wait-unmapped {run.id} 5")["ok"])
             probe.ask(f"activate {run.id}")
             self.assertTrue(probe.ask(f"wait-mapped {run.id} 5")["ok"])
-            frame = probe.ask(f"frame {run.id} {self.snapshot()} 10 0")
-            self.assertTrue(frame["match"], frame.get("difference"))
+            self.assertShowsSnapshot(probe, run, when="after being restored")
             # Still answering the user after the round trip.
             probe.ask("key Escape")
             self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), self.expect["closing"].get("Escape"))
@@ -232,8 +246,7 @@ class EndToEnd(unittest.TestCase):
             run = self.start(server, probe)
             self.assertEqual(run.window["depth"], 16)
             # 5 and 6 bits a channel: each differs from the 8-bit original by at most 8.
-            frame = probe.ask(f"frame {run.id} {self.snapshot()} 10 8")
-            self.assertTrue(frame["match"], frame.get("difference"))
+            self.assertShowsSnapshot(probe, run, tolerance=8)
             probe.ask(f"delete {run.id}")
             self.assertIsNotNone(run.wait_end(EXIT_WAIT))
 

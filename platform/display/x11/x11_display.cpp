@@ -134,7 +134,9 @@ void x11_display::activate(window_id id) {
 
 void x11_display::set_cursor(window_id id, cursor_shape shape) {
     x11_window* w = s_.find_id(id);
-    if (w == nullptr) return;
+    // The window manager sets the cursor on every mouse move; most of the time it is the same.
+    if (w == nullptr || w->cursor == shape) return;
+    w->cursor = shape;
     const std::uint32_t cursor = s_.cursor_set->get(shape);
     xcb_change_window_attributes(s_.conn->get(), w->xid, XCB_CW_CURSOR, &cursor);
 }

@@ -27,6 +27,7 @@ struct x11_window {
     bool unmapped_by_desktop = false; // unmapped while the program wanted it shown
     bool minimized = false;           // as last reported
     bool focused = false;
+    cursor_shape cursor = cursor_shape::arrow;
     std::unique_ptr<presenter> shown;
 };
 

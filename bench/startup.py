@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Startup benchmark under Xvfb: for a given program, and interleaved with it xmessage and
+zenity --warning showing a similar text, the time from exec to the window being mapped and to
+its first frame being drawn, the peak resident memory, and the CPU time used in idle seconds
+afterwards. Prints the medians and each program's ratio to the given one.
+
+The window is watched with X events by tests/x11's x11-probe (SubstructureNotify on the root,
+then MapNotify and Damage on the new window), not by polling. "First frame" is the last damage
+before the window has stayed unchanged for --quiet seconds: a toolkit may draw in several passes,
+and the frame counts when it is complete.
+
+    bench/startup.py --program build/release/bin/notice --probe build/release/bin/x11-probe
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "x11"))
+from x11_session import Probe, Xvfb  # noqa: E402
+
+TEXT = "The disk is almost full. Old files can be removed to make room."
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    # schedstat counts nanoseconds on the CPU; stat's utime and stime only whole clock ticks.
+    try:
+        with open(f"/proc/{pid}/schedstat", encoding="ascii") as f:
+            return int(f.read().split()[0]) / 1e9
+    except OSError:
+        with open(f"/proc/{pid}/stat", encoding="ascii") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def wakeups(pid):
+    """Voluntary context switches per thread: each is a sleep that ended."""
+    counts = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{tid}/status", encoding="ascii") as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        counts[tid] = int(line.split()[1])
+        except OSError:
+            pass  # the thread ended meanwhile
+    return counts
+
+
+def woken_between(before, after):
+    """Wakeups of the threads that lived through the whole interval."""
+    return sum(after[t] - before[t] for t in before.keys() & after.keys())
+
+
+def peak_rss_mib(pid):
+    with open(f"/proc/{pid}/status", encoding="ascii") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def measure(name, command, display, probe_path, quiet, idle):
+    probe = Probe(probe_path, display)
+    home = tempfile.mkdtemp(prefix="startup-home-")
+    env = {"DISPLAY": display, "HOME": home, "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+    try:
+        start = time.monotonic()  # the probe stamps its events with the same clock
+        proc = subprocess.Popen(command, env=env, cwd=home, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            window = probe.ask("window any 30", timeout=40)
+            settled = probe.ask(f"settle {window['window']} {quiet} 30", timeout=40)
+            cpu_before, woken_before = cpu_seconds(proc.pid), wakeups(proc.pid)
+            time.sleep(idle)
+            cpu_idle = cpu_seconds(proc.pid) - cpu_before
+            woken = woken_between(woken_before, wakeups(proc.pid))
+            peak = peak_rss_mib(proc.pid)
+        finally:
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        return {"map": (window["map_time"] - start) * 1000,
+                "frame": (settled["last_damage"] - start) * 1000,
+                "rss": peak, "idle_cpu": cpu_idle * 1000, "wakeups": woken}
+    finally:
+        probe.stop()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, help="the program to measure")
+    parser.add_argument("--probe", required=True, help="the x11-probe helper (built in tests/x11)")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--idle", type=float, default=10.0, help="idle seconds whose CPU time is counted")
+    parser.add_argument("--quiet", type=float, default=0.5, help="seconds without drawing that end a frame")
+    parser.add_argument("--no-others", action="store_true", help="measure the program alone")
+    args = parser.parse_args()
+
+    programs = {os.path.basename(args.program): [os.path.abspath(args.program)]}
+    if not args.no_others:
+        programs["xmessage"] = ["xmessage", "-center", TEXT]
+        programs["zenity --warning"] = ["zenity", "--warning", "--title=Warning", f"--text={TEXT}"]
+
+    server = Xvfb()
+    results = {name: [] for name in programs}
+    try:
+        for run in range(args.runs):
+            for name, command in programs.items():  # interleaved: drift hits every program alike
+                r = measure(name, command, server.display, args.probe, args.quiet, args.idle)
+                results[name].append(r)
+                print(f"run {run + 1}/{args.runs} {name}: map {r['map']:.1f} ms, frame {r['frame']:.1f} ms, "
+                      f"peak {r['rss']:.1f} MiB, idle CPU {r['idle_cpu']:.2f} ms, {r['wakeups']} wakeups",
+                      file=sys.stderr)
+    finally:
+        server.stop()
+
+    columns = (("map", "mapped (ms)"), ("frame", "first frame (ms)"), ("rss", "peak RSS (MiB)"),
+               ("idle_cpu", f"CPU, {args.idle:g} s idle (ms)"), ("wakeups", f"wakeups, {args.idle:g} s idle"))
+    medians = {name: {key: statistics.median(r[key] for r in rs) for key, _ in columns}
+               for name, rs in results.items()}
+    reference = medians[next(iter(programs))]
+    width = max(len(n) for n in programs) + 2
+    print(f"Medians of {args.runs} interleaved runs under Xvfb (ratio to {next(iter(programs))}):")
+    print("program".ljust(width) + "".join(title.rjust(26) for _, title in columns))
+    for name, m in medians.items():
+        cells = []
+        for key, _ in columns:
+            ratio = f"x{m[key] / reference[key]:5.2f}" if reference[key] > 0 else "  -   "
+            cells.append(f"{m[key]:9.2f} ({ratio})".rjust(26))
+        print(name.ljust(width) + "".join(cells))
+
+
+if __name__ == "__main__":
+    main()
