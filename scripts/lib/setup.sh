@@ -10,6 +10,8 @@ notice_packages=(
     libxcb-xrm-dev libxcb-xkb-dev libxkbcommon-x11-dev libxkbcommon-dev xkb-data
     libxcb-xtest0-dev libxcb-damage0-dev libxcb-keysyms1-dev
     python3 xvfb openbox x11-utils xdotool zenity
+    # ShellExecute hands links and documents to the desktop's opener.
+    xdg-utils
 )
 
 # Installs whatever of the given packages is missing; does nothing (and needs no network) when all are there.

@@ -1,0 +1,141 @@
+// ShellExecute on the desktop: "open" hands the target to the desktop's opener. The target comes
+// from outside the program (a label's text, say), so it only ever travels as one argument of a
+// program started directly with posix_spawnp: no command interpreter sees it, and it can never
+// become a command. A target the opener would misread is refused before anything is started.
+//
+// The opener is not waited for. Its process is reaped later without blocking: each call first
+// collects the children of earlier calls that have ended, asking only about those children by
+// their ids, so no SIGCHLD handling and no other child of the program is disturbed (one that the
+// program reaps itself, or that SIGCHLD set to SIG_IGN reaps, is simply forgotten). Until then an
+// ended opener stays a zombie: at most one per call, gone at the next call or with the program.
+#include "platform/shell/shellapi.h"
+
+#include "platform/gdi/code_page.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <strings.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace shell {
+
+namespace {
+
+// A successful call's result: any value above 32 says success.
+constexpr int opened = 42;
+
+HINSTANCE result(int code) { return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(code)); }
+
+// NOTICE_OPENER lets a test put a recorder of its own in the desktop's place.
+const char* opener() {
+    const char* named = std::getenv("NOTICE_OPENER");
+    return named != nullptr && *named != '\0' ? named : "xdg-open";
+}
+
+bool is_open_verb(LPCSTR verb) { return verb == nullptr || strcasecmp(verb, "open") == 0; }
+
+// Control characters (C0, DEL and the C1 range the code page leaves unassigned) could end a line
+// in whatever the opener passes the target on to.
+bool holds_control_characters(const std::string& text) {
+    for (const char c : text) {
+        const char32_t u = gdi::cp1252_to_unicode(static_cast<unsigned char>(c));
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0)) return true;
+    }
+    return false;
+}
+
+// The program's narrow text is Windows-1252; the desktop reads names and links as UTF-8.
+std::string to_utf8(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const char32_t u = gdi::cp1252_to_unicode(static_cast<unsigned char>(c));
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::vector<pid_t>& unreaped() {
+    static std::vector<pid_t> children;
+    return children;
+}
+
+void reap_ended_openers() {
+    std::erase_if(unreaped(), [](pid_t pid) {
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        return r == pid || (r == -1 && errno != EINTR);
+    });
+}
+
+// Starts the opener on the target; 0 or the errno of the failure.
+int spawn_opener(const std::string& target, LPCSTR directory, pid_t* pid) {
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    if (posix_spawn_file_actions_init(&actions) != 0) return ENOMEM;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return ENOMEM;
+    }
+    int error = 0;
+    if (directory != nullptr && *directory != '\0')
+        error = posix_spawn_file_actions_addchdir_np(&actions, directory);
+    // The opener starts with no signal blocked and none ignored, whatever this program does.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    if (error == 0) error = posix_spawnattr_setsigmask(&attributes, &none);
+    if (error == 0) error = posix_spawnattr_setsigdefault(&attributes, &all);
+    if (error == 0) error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (error == 0) {
+        std::string program = opener();
+        std::string argument = target;
+        char* argv[] = {program.data(), argument.data(), nullptr};
+        error = posix_spawnp(pid, program.c_str(), &actions, &attributes, argv, environ);
+    }
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return error;
+}
+
+} // namespace
+
+} // namespace shell
+
+HINSTANCE ShellExecute(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int) {
+    using namespace shell;
+    reap_ended_openers();
+    if (!is_open_verb(verb)) return result(SE_ERR_NOASSOC);
+    if (parameters != nullptr && *parameters != '\0') return result(SE_ERR_NOASSOC);
+    if (file == nullptr || *file == '\0') return result(SE_ERR_FNF);
+    const std::string target = file;
+    if (target.front() == '-' || holds_control_characters(target)) return result(SE_ERR_ACCESSDENIED);
+
+    pid_t pid = 0;
+    switch (spawn_opener(to_utf8(target), directory, &pid)) {
+    case 0: unreaped().push_back(pid); return result(opened);
+    case ENOMEM:
+    case EAGAIN: return result(SE_ERR_OOM);
+    case ENOENT:
+        // The directory may be what is missing; without one, it is the opener.
+        return result(directory != nullptr && *directory != '\0' ? SE_ERR_FNF : SE_ERR_NOASSOC);
+    default: return result(SE_ERR_NOASSOC); // an opener that cannot be run opens nothing
+    }
+}

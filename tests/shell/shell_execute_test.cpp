@@ -1,0 +1,110 @@
+// ShellExecute: what reaches the desktop's opener, what is refused before anything runs, and that
+// ended openers are reaped by the next call.
+#include "platform/shell/shellapi.h"
+#include "tests/support/recording_opener.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include <sys/wait.h>
+
+namespace {
+
+int code_of(HINSTANCE h) { return static_cast<int>(reinterpret_cast<std::intptr_t>(h)); }
+
+TEST(ShellExecute, OpenHandsTheTargetOverAsOneArgumentNeverThroughAShell) {
+    test::recording_opener opener;
+    const std::string marker = (opener.dir() / "x").string();
+    const std::string tricky = "a; touch " + marker + " $(touch " + marker + ") `touch " + marker + "` | cat > " +
+                               marker + " & \"quoted\" 'single' *";
+    struct case_ {
+        LPCSTR verb;
+        std::string file;
+        std::string received;
+    } cases[] = {
+        {"open", "https://example.com/a?b=c&d=e", "https://example.com/a?b=c&d=e"},
+        {"OPEN", "/tmp/some file.txt", "/tmp/some file.txt"},
+        {nullptr, tricky, tricky},
+        // Windows-1252 text reaches the desktop as UTF-8.
+        {"open", "caf\xE9 \x80 \x93x\x94", "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D"},
+    };
+    for (const auto& c : cases) EXPECT_GT(code_of(ShellExecute(nullptr, c.verb, c.file.c_str(), nullptr, nullptr, SW_SHOWNORMAL)), 32) << c.file;
+
+    // The openers run side by side, so they report in any order.
+    std::vector<std::vector<std::string>> expected, received;
+    for (const auto& c : cases) expected.push_back({c.received});
+    for (const auto& call : opener.calls()) received.push_back(call.arguments);
+    std::sort(expected.begin(), expected.end());
+    std::sort(received.begin(), received.end());
+    EXPECT_EQ(received, expected);
+    EXPECT_FALSE(std::filesystem::exists(marker)) << "the target ran as a command";
+}
+
+TEST(ShellExecute, RefusesWhatTheOpenerWouldMisreadAndStartsNothing) {
+    test::recording_opener opener;
+    struct case_ {
+        LPCSTR verb;
+        LPCSTR file;
+        LPCSTR parameters;
+        int expected;
+    } cases[] = {
+        {"edit", "notes.txt", nullptr, SE_ERR_NOASSOC},
+        {"print", "notes.txt", nullptr, SE_ERR_NOASSOC},
+        {"", "notes.txt", nullptr, SE_ERR_NOASSOC},
+        {"open", "notes.txt", "--new-window", SE_ERR_NOASSOC},
+        {"open", nullptr, nullptr, SE_ERR_FNF},
+        {"open", "", nullptr, SE_ERR_FNF},
+        {"open", "-rf", nullptr, SE_ERR_ACCESSDENIED},
+        {"open", "--help", nullptr, SE_ERR_ACCESSDENIED},
+        {"open", "a\nb", nullptr, SE_ERR_ACCESSDENIED},
+        {"open", "a\rb", nullptr, SE_ERR_ACCESSDENIED},
+        {"open", "a\tb", nullptr, SE_ERR_ACCESSDENIED},
+        {"open", "a\x7F", nullptr, SE_ERR_ACCESSDENIED},
+        {"open", "a\x81", nullptr, SE_ERR_ACCESSDENIED}, // unassigned in the code page: a C1 control
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(code_of(ShellExecute(nullptr, c.verb, c.file, c.parameters, nullptr, SW_SHOWNORMAL)), c.expected)
+            << (c.verb != nullptr ? c.verb : "(null)") << " " << (c.file != nullptr ? c.file : "(null)");
+    EXPECT_TRUE(opener.calls().empty());
+}
+
+TEST(ShellExecute, RunsTheOpenerInTheDirectoryAsked) {
+    test::recording_opener opener;
+    const std::string where = std::filesystem::canonical(opener.dir()).string();
+    EXPECT_GT(code_of(ShellExecute(nullptr, "open", "x", "", where.c_str(), SW_SHOWNORMAL)), 32);
+    const auto calls = opener.calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].directory, where);
+}
+
+TEST(ShellExecute, WithoutAnOpenerThereIsNoAssociation) {
+    ::setenv("NOTICE_OPENER", "/nonexistent/notice-opener", 1);
+    EXPECT_EQ(code_of(ShellExecute(nullptr, "open", "https://example.com", nullptr, nullptr, SW_SHOWNORMAL)),
+              SE_ERR_NOASSOC);
+    ::unsetenv("NOTICE_OPENER");
+}
+
+TEST(ShellExecute, EndedOpenersAreReapedByTheNextCall) {
+    {
+        test::recording_opener opener;
+        ASSERT_GT(code_of(ShellExecute(nullptr, "open", "one", nullptr, nullptr, SW_SHOWNORMAL)), 32);
+        ASSERT_EQ(opener.calls().size(), 1u);
+    }
+    // Every child this process has is an opener. Wait, without reaping, until one has ended; the
+    // next call, even one that is refused, has to take it away.
+    for (int rounds = 0; rounds < 100; ++rounds) {
+        siginfo_t ended{};
+        if (::waitid(P_ALL, 0, &ended, WEXITED | WNOWAIT) != 0) {
+            EXPECT_EQ(errno, ECHILD);
+            return;
+        }
+        EXPECT_EQ(code_of(ShellExecute(nullptr, "edit", "x", nullptr, nullptr, SW_SHOWNORMAL)), SE_ERR_NOASSOC);
+        siginfo_t again{};
+        ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(ended.si_pid), &again, WEXITED | WNOWAIT | WNOHANG), -1)
+            << "the ended opener " << ended.si_pid << " is still there";
+    }
+    ADD_FAILURE() << "children keep coming";
+}
+
+} // namespace
