@@ -9,12 +9,12 @@ public:
     CPictureStatic();
     ~CPictureStatic() override;
 
-    // Takes ownership of hBitmap (which may be null) and frees the bitmap held so far.
-    // Returns non-zero when the control holds a bitmap afterwards.
+    // Takes ownership of hBitmap (which may be null) and frees the bitmap held so far. Returns
+    // non-zero when hBitmap is a bitmap, 0 for null.
     int ReplaceBitmap(HBITMAP hBitmap);
     // Loads a bitmap of the program's own module with the classic greys mapped to the current 3-D
-    // colours. The source is remembered even when the load fails, so that the next colour change
-    // tries it again.
+    // colours; an id names the resource by its low 16 bits. The source is remembered even when
+    // the load fails, so that the next colour change tries it again.
     int LoadBitmapResource(int nResourceId);
     int LoadBitmapResource(LPCTSTR lpszResourceName);
     // Loads the remembered source again; 0 when there is none.
