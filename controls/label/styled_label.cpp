@@ -1,0 +1,196 @@
+// The styled label's state: construction and destruction, binding to its window, the font it
+// builds from its LOGFONT, the synchronous repaint, and the configuration operations.
+#include "controls/label/styled_label.h"
+
+#include <cstring>
+
+BEGIN_MESSAGE_MAP(CStyledLabel, CStatic)
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+ON_WM_SETCURSOR()
+ON_WM_SYSCOLORCHANGE()
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CStyledLabel::CStyledLabel() {
+    m_crText = ::GetSysColor(COLOR_WINDOWTEXT);
+
+    m_hFillBrush = nullptr;
+    m_crFill = 0;
+    m_crGradientEnd = 0;
+    m_bGradient = FALSE;
+    m_bTimerStarted = FALSE;
+    m_bBlinkPhase = FALSE;
+    m_bTransparent = FALSE;
+    m_bRelief = FALSE;
+    m_bNotifyParent = FALSE;
+    m_bRotated = FALSE;
+    m_nBlinkMode = BlinkMode::BlinkNone;
+    m_hHoverCursor = nullptr;
+    // Read only while m_bRelief is set, and SetRelief always sets both.
+    m_bReliefDownRight = TRUE;
+    std::memset(&m_logFont, 0, sizeof(m_logFont));
+
+    m_crRelief = RGB(255, 255, 255);
+    m_hFaceBrush = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
+}
+
+// The blink timer dies with the window, and the hover cursor is the caller's.
+CStyledLabel::~CStyledLabel() {
+    m_font.DeleteObject();
+    ::DeleteObject(m_hFaceBrush);
+    if (m_hFillBrush != nullptr) ::DeleteObject(m_hFillBrush);
+}
+
+// The label starts out in the font of the control it is bound to (for a dialog control, the
+// dialog's font); later font operations change one aspect of it at a time.
+void CStyledLabel::PreSubclassWindow() {
+    CStatic::PreSubclassWindow();
+    const auto hFont = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT, 0, 0));
+    if (hFont != nullptr) ::GetObject(hFont, sizeof(LOGFONT), &m_logFont);
+    RebuildFont();
+}
+
+BOOL CStyledLabel::PreCreateWindow(CREATESTRUCT& cs) { return CStatic::PreCreateWindow(cs); }
+
+void CStyledLabel::RebuildFont() {
+    m_font.DeleteObject();
+    m_font.Attach(::CreateFontIndirect(&m_logFont));
+}
+
+// Repaints at once both the label and what lies beneath it: a transparent label shows its parent
+// through, and the parent has to paint that part again before the label draws over it.
+void CStyledLabel::Redraw() {
+    if (m_hWnd == nullptr) return;
+    const HWND hParent = ::GetParent(m_hWnd);
+    if (hParent == nullptr) return;
+
+    CRect rect;
+    GetWindowRect(&rect);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    // The parent's wrapper is taken only now: a wrapper of a window no object is bound to lasts
+    // until the message being handled ends, and the repaint above handles one.
+    CWnd* pParent = CWnd::FromHandle(hParent);
+    pParent->ScreenToClient(&rect);
+    pParent->InvalidateRect(&rect, TRUE);
+    pParent->UpdateWindow();
+}
+
+CStyledLabel& CStyledLabel::SetFill(COLORREF crFill, COLORREF crGradientEnd, BOOL bGradient) {
+    m_crGradientEnd = crGradientEnd;
+    m_crFill = crFill;
+    m_bGradient = bGradient;
+    if (m_hFillBrush != nullptr) {
+        ::DeleteObject(m_hFillBrush);
+        m_hFillBrush = nullptr;
+    }
+    // A gradient is painted from the two colours; only a solid fill needs a brush.
+    if (!bGradient) m_hFillBrush = ::CreateSolidBrush(crFill);
+    Redraw();
+    return *this;
+}
+
+CStyledLabel& CStyledLabel::SetForeColor(COLORREF crText) {
+    m_crText = crText;
+    Redraw();
+    return *this;
+}
+
+CStyledLabel& CStyledLabel::SetCaption(const CString& strText) {
+    SetWindowText(strText);
+    Redraw();
+    return *this;
+}
+
+CStyledLabel& CStyledLabel::SetBold(BOOL bBold) {
+    m_logFont.lfWeight = bBold ? FW_BOLD : FW_NORMAL;
+    RebuildFont();
+    Redraw();
+    return *this;
+}
+
+CStyledLabel& CStyledLabel::SetFaceName(const CString& strFace, BYTE nCharSet) {
+    m_logFont.lfCharSet = nCharSet;
+    int nLength = strFace.GetLength();
+    if (nLength > LF_FACESIZE - 1) nLength = LF_FACESIZE - 1;
+    std::memcpy(m_logFont.lfFaceName, static_cast<LPCSTR>(strFace), static_cast<std::size_t>(nLength));
+    m_logFont.lfFaceName[nLength] = '\0';
+    RebuildFont();
+    Redraw();
+    return *this;
+}
+
+// The LOGFONT's flags are bytes: only the low byte of the argument is kept.
+CStyledLabel& CStyledLabel::SetUnderline(BOOL bUnderline) {
+    m_logFont.lfUnderline = static_cast<BYTE>(bUnderline);
+    RebuildFont();
+    Redraw();
+    return *this;
+}
+
+CStyledLabel& CStyledLabel::SetItalic(BOOL bItalic) {
+    m_logFont.lfItalic = static_cast<BYTE>(bItalic);
+    RebuildFont();
+    Redraw();
+    return *this;
+}
+
+// The platform knows how a point size becomes a height on the screen: a font of that size is made
+// and only its height and width are taken over, so weight, style, face and angle stay as they are.
+CStyledLabel& CStyledLabel::SetPointSize(int nPointSize) {
+    CFont font;
+    font.CreatePointFont(nPointSize * 10, m_logFont.lfFaceName);
+    LOGFONT lf = m_logFont; // a font that could not be made leaves the size as it was
+    font.GetObject(sizeof(LOGFONT), &lf);
+    m_logFont.lfHeight = lf.lfHeight;
+    m_logFont.lfWidth = lf.lfWidth;
+    RebuildFont();
+    Redraw();
+    font.DeleteObject();
+    return *this;
+}
+
+// SWP_DRAWFRAME has the platform recompute and redraw the frame; the text needs no repaint.
+CStyledLabel& CStyledLabel::SetStaticEdge(BOOL bEdge) {
+    if (bEdge) ModifyStyleEx(0, WS_EX_STATICEDGE, SWP_DRAWFRAME);
+    else ModifyStyleEx(WS_EX_STATICEDGE, 0, SWP_DRAWFRAME);
+    return *this;
+}
+
+CStyledLabel& CStyledLabel::SetFrame(BOOL bFrame) {
+    if (bFrame) ModifyStyle(0, WS_BORDER, SWP_DRAWFRAME);
+    else ModifyStyle(WS_BORDER, 0, SWP_DRAWFRAME);
+    return *this;
+}
+
+// WS_EX_TRANSPARENT makes the siblings beneath paint first, so there is something to show
+// through. The style is only ever added: a label made opaque again simply paints over it.
+CStyledLabel& CStyledLabel::SetTransparentMode(BOOL bTransparent) {
+    m_bTransparent = bTransparent;
+    ModifyStyleEx(0, WS_EX_TRANSPARENT, 0);
+    Redraw();
+    return *this;
+}
+
+CStyledLabel& CStyledLabel::SetRelief(BOOL bRelief, BOOL bDownRight) {
+    m_bRelief = bRelief;
+    m_bReliefDownRight = bDownRight;
+    Redraw();
+    return *this;
+}
+
+// The angle lives in the font; whether the text is drawn turned is the label's own choice.
+CStyledLabel& CStyledLabel::SetRotation(int nAngle, BOOL bRotated) {
+    m_logFont.lfEscapement = nAngle * 10;
+    m_logFont.lfOrientation = nAngle * 10;
+    m_bRotated = bRotated;
+    RebuildFont();
+    Redraw();
+    return *this;
+}
+
+CStyledLabel& CStyledLabel::SetReliefColor(COLORREF crRelief) {
+    m_crRelief = crRelief;
+    Redraw();
+    return *this;
+}

@@ -1,0 +1,77 @@
+// CStyledLabel: a static text control that paints its text in its own colour and font, over no
+// background, the face colour, a solid fill or a horizontal gradient, with an optional relief pass
+// and rotation; it can blink, act as a hyperlink and show a hover cursor of the caller's choice.
+#pragma once
+
+#include "platform/afx/afxwin.h"
+
+// The label's blink timer on its own window, and its period.
+inline constexpr UINT_PTR BLINK_TIMER_ID = 1;
+inline constexpr UINT BLINK_INTERVAL_MS = 500;
+// The WM_NOTIFY code a notifying label sends its parent when it is clicked.
+inline constexpr UINT LABEL_CLICKED = 0x8200;
+// However wide the label, a gradient costs at most this many brushes and fills.
+inline constexpr int GRADIENT_MAX_BANDS = 100;
+
+class CStyledLabel : public CStatic {
+public:
+    // Scoped, because its values share their names with the two blink operations.
+    enum class BlinkMode : int { BlinkNone = 0, BlinkText = 1, BlinkBackground = 2 };
+
+    CStyledLabel();
+    ~CStyledLabel() override;
+
+    // Every operation returns the label, so that settings can be chained.
+    virtual CStyledLabel& SetFill(COLORREF crFill, COLORREF crGradientEnd, BOOL bGradient);
+    virtual CStyledLabel& SetForeColor(COLORREF crText);
+    virtual CStyledLabel& SetCaption(const CString& strText);
+    virtual CStyledLabel& SetBold(BOOL bBold);
+    virtual CStyledLabel& SetFaceName(const CString& strFace, BYTE nCharSet);
+    virtual CStyledLabel& SetUnderline(BOOL bUnderline);
+    virtual CStyledLabel& SetItalic(BOOL bItalic);
+    virtual CStyledLabel& SetPointSize(int nPointSize);
+    virtual CStyledLabel& SetStaticEdge(BOOL bEdge);
+    virtual CStyledLabel& SetFrame(BOOL bFrame);
+    virtual CStyledLabel& SetTransparentMode(BOOL bTransparent);
+    virtual CStyledLabel& BlinkText(BOOL bBlink);
+    virtual CStyledLabel& BlinkBackground(BOOL bBlink);
+    virtual CStyledLabel& SetHyperlink(BOOL bLink, BOOL bNotifyParent);
+    virtual CStyledLabel& SetHoverCursor(HCURSOR hCursor);
+    virtual CStyledLabel& SetRelief(BOOL bRelief, BOOL bDownRight);
+    virtual CStyledLabel& SetRotation(int nAngle, BOOL bRotated);
+    virtual CStyledLabel& SetReliefColor(COLORREF crRelief);
+
+protected:
+    void PreSubclassWindow() override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+    void RebuildFont();
+    void Redraw();
+    void PaintGradient(CDC* pDC, LPCRECT lpRect, COLORREF crStart, COLORREF crEnd, int nMaxBands);
+
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    afx_msg void OnSysColorChange();
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
+
+    COLORREF m_crText;
+    COLORREF m_crRelief;
+    HBRUSH m_hFaceBrush;
+    HBRUSH m_hFillBrush;
+    LOGFONT m_logFont;
+    CFont m_font;
+    BOOL m_bBlinkPhase;
+    BOOL m_bTimerStarted;
+    BOOL m_bTransparent;
+    BOOL m_bRelief;
+    BOOL m_bNotifyParent;
+    BOOL m_bRotated;
+    BlinkMode m_nBlinkMode;
+    HCURSOR m_hHoverCursor; // the caller's: never deleted here
+    BOOL m_bReliefDownRight;
+    BOOL m_bGradient;
+    COLORREF m_crGradientEnd;
+    COLORREF m_crFill;
+};
