@@ -25,36 +25,32 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from x11_session import Probe, Xvfb  # noqa: E402
 
 TEXT = "The disk is almost full. Old files can be removed to make room."
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
-def cpu_seconds(pid):
-    # schedstat counts nanoseconds on the CPU; stat's utime and stime only whole clock ticks.
-    try:
-        with open(f"/proc/{pid}/schedstat", encoding="ascii") as f:
-            return int(f.read().split()[0]) / 1e9
-    except OSError:
-        with open(f"/proc/{pid}/stat", encoding="ascii") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
-
-
-def wakeups(pid):
-    """Voluntary context switches per thread: each is a sleep that ended."""
-    counts = {}
+def per_thread(pid, file, read):
+    """`read` of /proc/PID/task/TID/`file` for each thread alive now."""
+    values = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
-            with open(f"/proc/{pid}/task/{tid}/status", encoding="ascii") as f:
-                for line in f:
-                    if line.startswith("voluntary_ctxt_switches:"):
-                        counts[tid] = int(line.split()[1])
+            with open(f"/proc/{pid}/task/{tid}/{file}", encoding="ascii") as f:
+                values[tid] = read(f.read())
         except OSError:
             pass  # the thread ended meanwhile
-    return counts
+    return values
 
 
-def woken_between(before, after):
-    """Wakeups of the threads that lived through the whole interval."""
+def cpu_ns(text):
+    # schedstat counts nanoseconds on the CPU; stat's utime and stime only whole clock ticks.
+    return int(text.split()[0])
+
+
+def voluntary_switches(text):
+    # Each voluntary context switch is a sleep that ended: a wakeup.
+    return next(int(line.split()[1]) for line in text.splitlines() if line.startswith("voluntary_ctxt_switches:"))
+
+
+def growth(before, after):
+    """What the threads that lived through the whole interval added."""
     return sum(after[t] - before[t] for t in before.keys() & after.keys())
 
 
@@ -76,10 +72,11 @@ def measure(name, command, display, probe_path, quiet, idle):
         try:
             window = probe.ask("window any 30", timeout=40)
             settled = probe.ask(f"settle {window['window']} {quiet} 30", timeout=40)
-            cpu_before, woken_before = cpu_seconds(proc.pid), wakeups(proc.pid)
+            cpu_before = per_thread(proc.pid, "schedstat", cpu_ns)
+            woken_before = per_thread(proc.pid, "status", voluntary_switches)
             time.sleep(idle)
-            cpu_idle = cpu_seconds(proc.pid) - cpu_before
-            woken = woken_between(woken_before, wakeups(proc.pid))
+            cpu_idle = growth(cpu_before, per_thread(proc.pid, "schedstat", cpu_ns)) / 1e9
+            woken = growth(woken_before, per_thread(proc.pid, "status", voluntary_switches))
             peak = peak_rss_mib(proc.pid)
         finally:
             proc.terminate()

@@ -250,6 +250,20 @@ class EndToEnd(unittest.TestCase):
             probe.ask(f"delete {run.id}")
             self.assertIsNotNone(run.wait_end(EXIT_WAIT))
 
+    def test_pixels_travel_through_shared_memory_when_offered_and_without_it_otherwise(self):
+        if self.wm != "none":
+            self.skipTest("the transport does not depend on the window manager")
+        for without, shared in (((), True), (("MIT-SHM",), False)):
+            with self.subTest(without=without), self.session(without=without) as (server, probe):
+                run = self.start(server, probe)
+                self.assertShowsSnapshot(probe, run)
+                self.assertTrue(probe.ask(f"cover {run.id}")["covered"])
+                self.assertShowsSnapshot(probe, run, when="after being uncovered")
+                with open(f"/proc/{run.proc.pid}/maps", encoding="ascii") as f:
+                    self.assertEqual("/SYSV" in f.read(), shared, "shared memory segment mapped or not")
+                probe.ask(f"delete {run.id}")
+                self.assertIsNotNone(run.wait_end(EXIT_WAIT))
+
     # ---- Ending -----------------------------------------------------------------------------------
 
     def test_each_way_of_closing_ends_the_process(self):

@@ -33,11 +33,12 @@ class Xvfb:
     """An Xvfb server. `-displayfd` makes the server pick a free display number (it checks the
     /tmp/.X11-unix sockets and /tmp/.X<n>-lock files itself) and write it to a pipe."""
 
-    def __init__(self, depth=24, size=(1024, 768)):
+    def __init__(self, depth=24, size=(1024, 768), without=()):
         read_end, write_end = os.pipe()
+        disabled = [arg for name in without for arg in ("-extension", name)]
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size[0]}x{size[1]}x{depth}",
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset"] + disabled,
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -116,10 +117,11 @@ def openbox_config(directory):
 
 
 @contextlib.contextmanager
-def session(probe_path, wm="none", depth=24):
+def session(probe_path, wm="none", depth=24, without=()):
     """An Xvfb (and openbox when wm == "openbox") with a probe attached; yields
-    (server, probe). The probe is attached before anything else runs, so no window is missed."""
-    server = Xvfb(depth=depth)
+    (server, probe). The probe is attached before anything else runs, so no window is missed.
+    `without` names server extensions to leave out."""
+    server = Xvfb(depth=depth, without=without)
     scratch = tempfile.mkdtemp(prefix="x11-session-")
     wm_proc = None
     probe = None
