@@ -7,6 +7,26 @@ END_MESSAGE_MAP()
 
 CNoticeDlg::CNoticeDlg(CWnd* pParent) : CDialog(CNoticeDlg::IDD, pParent), m_hIcon(nullptr) {}
 
+void CNoticeDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_MESSAGE, m_message);
+    DDX_Control(pDX, IDC_BANNER, m_banner);
+}
+
+BOOL CNoticeDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+
+    m_banner.LoadBitmapResource(IDB_BANNER);
+
+    // White bold type straight on the banner: the label paints no background of its own.
+    m_message.SetForeColor(RGB(255, 255, 255));
+    m_message.SetTransparentMode(TRUE);
+    m_message.SetPointSize(12);
+    m_message.SetBold(TRUE);
+
+    return TRUE;
+}
+
 void CNoticeDlg::OnPaint() {
     if (!IsIconic()) {
         CDialog::OnPaint();

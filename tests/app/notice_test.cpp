@@ -103,34 +103,85 @@ TEST_F(Notice, TheButtonIsTheFocusedDefaultAndTheMessageUsesTheDialogFont) {
     }});
 }
 
-TEST_F(Notice, ThePlainNoticeLooksAsItsTemplateSays) {
+TEST_F(Notice, TheNoticeLooksAsDesigned) {
     run({[&](HWND dialog) {
-        const COLORREF face = GetSysColor(COLOR_3DFACE), white = GetSysColor(COLOR_WINDOW);
+        const COLORREF face = GetSysColor(COLOR_3DFACE), white = RGB(255, 255, 255);
+        const COLORREF navy = RGB(0, 0, 132), near_black = RGB(4, 4, 4);
         // The strip: white with a sunken edge (shadow above and left, highlight below and right).
         EXPECT_EQ(shown(dialog, 0, 245), GetSysColor(COLOR_3DSHADOW));
         EXPECT_EQ(shown(dialog, 100, 245), GetSysColor(COLOR_3DSHADOW));
-        EXPECT_EQ(shown(dialog, 100, 250), white);
+        EXPECT_EQ(shown(dialog, 100, 250), GetSysColor(COLOR_WINDOW));
         EXPECT_EQ(shown(dialog, 448, 250), GetSysColor(COLOR_3DHILIGHT));
         EXPECT_EQ(shown(dialog, 449, 250), face); // the strip is one unit short of the width
         EXPECT_EQ(shown(dialog, 100, 244), face); // the gap between banner and strip
-        // The empty banner area and the message in dark text in its rectangle.
-        EXPECT_EQ(shown(dialog, 60, 60), face);
-        int ink = 0, outside = 0;
+        // The banner fills its whole area; the message stands over it in white with the banner
+        // showing between the letters, and the warning sign is the only other white.
+        int text_white = 0, banner_in_message = 0, stray = 0;
         for (int y = 0; y < 244; ++y)
             for (int x = 0; x < 450; ++x) {
                 const COLORREF c = shown(dialog, x, y);
-                const bool dark = GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
                 const bool in_message = x >= 129 && x < 443 && y >= 26 && y < 159;
-                (in_message ? ink : outside) += dark;
+                const bool in_sign = x >= 20 && x < 125 && y >= 20 && y < 135;
+                if (c == white) {
+                    if (in_message) ++text_white;
+                    else if (!in_sign) ++stray;
+                }
+                if (in_message && (c == navy || c == near_black)) ++banner_in_message;
+                if (!in_message && c == face) ++stray;
             }
-        EXPECT_GT(ink, 400);
-        EXPECT_EQ(outside, 0);
+        EXPECT_GT(text_white, 2000);
+        EXPECT_GT(banner_in_message, 20000);
+        EXPECT_EQ(stray, 0);
+        EXPECT_EQ(shown(dialog, 0, 0), near_black); // the banner's own first pixel
+        // How the controls were changed at run time.
+        EXPECT_EQ(GetWindowLong(GetDlgItem(dialog, IDC_BANNER), GWL_STYLE) & SS_TYPEMASK, static_cast<LONG>(SS_OWNERDRAW));
+        EXPECT_NE(GetWindowLong(GetDlgItem(dialog, IDC_MESSAGE), GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
         // The button sits on the strip, framed as the default.
         EXPECT_EQ(shown(dialog, 186, 254), GetSysColor(COLOR_WINDOWFRAME));
         if (const char* dir = std::getenv("NOTICE_PNG_DIR"))
-            gdi::write_png(screen->window(id_of(dialog))->shown, std::string(dir) + "/notice-plain.png");
+            gdi::write_png(screen->window(id_of(dialog))->shown, std::string(dir) + "/notice.png");
         screen->press_key(id_of(dialog), VK_ESCAPE, 0x1B);
     }});
+}
+
+TEST_F(Notice, TheMessageIsWhiteTwelvePointBoldInTheDialogFaceWrappedFromTheTopLeft) {
+    // What the message should be: drawn alone, white on black, with the font it should have.
+    const char* text = "The Corvantis will now be added to AutoCAD's command registration mechanism.\n"
+                       "Therefore close all Autodesk products and proceed with the Next button ...";
+    LOGFONT lf{};
+    lf.lfHeight = -16;
+    lf.lfWeight = FW_BOLD;
+    std::snprintf(lf.lfFaceName, LF_FACESIZE, "MS Sans Serif");
+    HFONT font = CreateFontIndirect(&lf);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(mem, 314, 133);
+    HGDIOBJ old_bitmap = SelectObject(mem, bitmap);
+    HGDIOBJ old_font = SelectObject(mem, font);
+    RECT all{0, 0, 314, 133};
+    FillRect(mem, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    SetTextColor(mem, RGB(255, 255, 255));
+    SetBkMode(mem, TRANSPARENT);
+    DrawText(mem, text, -1, &all, DT_WORDBREAK);
+
+    run({[&](HWND dialog) {
+        // Wherever a glyph covers a pixel fully, both are pure white; nowhere else is.
+        int white = 0, mismatched = 0;
+        for (int y = 0; y < 133; ++y)
+            for (int x = 0; x < 314; ++x) {
+                const bool expected = GetPixel(mem, x, y) == RGB(255, 255, 255);
+                const bool seen = shown(dialog, 129 + x, 26 + y) == RGB(255, 255, 255);
+                white += expected;
+                mismatched += expected != seen;
+            }
+        EXPECT_GT(white, 2000);
+        EXPECT_EQ(mismatched, 0);
+        screen->press_key(id_of(dialog), VK_ESCAPE, 0x1B);
+    }});
+    SelectObject(mem, old_font);
+    SelectObject(mem, old_bitmap);
+    DeleteObject(bitmap);
+    DeleteObject(font);
+    DeleteDC(mem);
 }
 
 TEST_F(Notice, EveryWayOfClosingEndsTheDialogWithItsResult) {
@@ -261,7 +312,7 @@ TEST_F(Notice, ASystemColourChangeReachesTheControlsAndRepaints) {
         },
         [&](HWND dialog) {
             EXPECT_EQ(colour_changes, 1);
-            EXPECT_EQ(shown(dialog, 60, 60), changed); // the face colour, repainted
+            EXPECT_EQ(shown(dialog, 100, 244), changed); // the dialog face between banner and strip, repainted
             SetSysColors(1, &index, &face);
             screen->press_key(id_of(dialog), VK_ESCAPE, 0x1B);
         },
