@@ -251,7 +251,7 @@ int run(const std::string& snapshot, display::headless_display* screen) {
     bool ticked = false, written = false;
     if (screen != nullptr) {
         const auto id = reinterpret_cast<display::window_id>(gallery.GetSafeHwnd());
-        screen->on_idle = [&](display::headless_display& d) {
+        screen->on_idle = [&, id](display::headless_display& d) {
             if (ticked && !written) {
                 const auto* w = d.window(id);
                 written = w != nullptr && gdi::write_png(w->shown, snapshot);
@@ -267,6 +267,7 @@ int run(const std::string& snapshot, display::headless_display* screen) {
         if (msg.message == WM_TIMER && msg.hwnd == gallery.BlinkingLabel()) ticked = true;
     }
     if (screen == nullptr) return 0;
+    screen->on_idle = nullptr;
     if (!written) return 1;
     std::printf("label-gallery: wrote %s (%d x %d pixels)\n", snapshot.c_str(), client_width, client_height);
     return 0;
