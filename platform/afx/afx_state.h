@@ -1,5 +1,5 @@
-// The framework's per-thread bookkeeping: the message being handled, how deep the window
-// procedures are nested, and the maps from handles to framework objects.
+// The framework's per-thread bookkeeping: the message being handled and the maps from handles to
+// framework objects.
 #pragma once
 
 #include "platform/afx/afxwin.h"
@@ -11,7 +11,6 @@ namespace afx {
 
 struct thread_state {
     MSG last_sent{};
-    int depth = 0; // nesting of framework window procedures
     CWnd* window_being_created = nullptr;
     HHOOK create_hook = nullptr;
 
@@ -19,7 +18,8 @@ struct thread_state {
     std::unordered_map<HGDIOBJ, CGdiObject*> objects;
     std::unordered_map<HDC, CDC*> contexts;
 
-    // Wrappers for handles nobody bound, freed when the outermost message has been handled.
+    // Wrappers for handles nobody bound, freed when a message loop runs dry (as the framework's
+    // idle time always has), so that no code still holding one can see it go.
     std::unordered_map<HWND, std::unique_ptr<CWnd>> temporary_windows;
     std::unordered_map<HGDIOBJ, std::unique_ptr<CGdiObject>> temporary_objects;
     std::unordered_map<HDC, std::unique_ptr<CDC>> temporary_contexts;

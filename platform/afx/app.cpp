@@ -24,7 +24,9 @@ HINSTANCE AFXAPI AfxGetResourceHandle() { return AfxGetModuleState()->m_hCurrent
 
 int CWinThread::Run() {
     MSG msg;
-    while (::GetMessage(&msg, nullptr, 0, 0) > 0) {
+    for (;;) {
+        if (!::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) afx::free_temporaries();
+        if (::GetMessage(&msg, nullptr, 0, 0) <= 0) break;
         if (!PreTranslateMessage(&msg)) {
             ::TranslateMessage(&msg);
             ::DispatchMessage(&msg);

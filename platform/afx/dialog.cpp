@@ -71,10 +71,13 @@ INT_PTR CDialog::DoModal() {
         if (m_hWnd != nullptr) Detach();
         return -1;
     }
-    m_nModalResult = user::run_modal(dialog, [](MSG& msg) {
-        CWinApp* app = AfxGetApp();
-        return app != nullptr && app->ProcessMessageFilter(MSGF_DIALOGBOX, &msg);
-    });
+    m_nModalResult = user::run_modal(
+        dialog,
+        [](MSG& msg) {
+            CWinApp* app = AfxGetApp();
+            return app != nullptr && app->ProcessMessageFilter(MSGF_DIALOGBOX, &msg);
+        },
+        [] { afx::free_temporaries(); });
     afx::free_temporaries();
     return m_nModalResult;
 }

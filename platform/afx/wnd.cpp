@@ -26,7 +26,6 @@ LRESULT call_window_proc(CWnd* wnd, HWND hwnd, UINT message, WPARAM wparam, LPAR
     thread_state& st = state();
     const MSG saved = st.last_sent;
     st.last_sent = MSG{hwnd, message, wparam, lparam, 0, {0, 0}};
-    ++st.depth;
     LRESULT result = 0;
     try {
         result = wnd->WindowProc(message, wparam, lparam);
@@ -34,9 +33,7 @@ LRESULT call_window_proc(CWnd* wnd, HWND hwnd, UINT message, WPARAM wparam, LPAR
         result = message == WM_CREATE ? -1 : 0;
         e->Delete();
     }
-    --st.depth;
     st.last_sent = saved;
-    if (st.depth == 0) free_temporaries();
     return result;
 }
 

@@ -201,7 +201,7 @@ HWND create_dialog(std::span<const std::uint8_t> template_bytes, HINSTANCE insta
     return IsWindow(dialog) ? dialog : nullptr;
 }
 
-INT_PTR run_modal(HWND dialog, const std::function<bool(MSG&)>& filter) {
+INT_PTR run_modal(HWND dialog, const std::function<bool(MSG&)>& filter, const std::function<void()>& idle) {
     HWND owner = GetParent(dialog);
     const bool disabled_owner = owner != nullptr && IsWindowEnabled(owner) && !EnableWindow(owner, FALSE);
     INT_PTR result = -1;
@@ -213,6 +213,7 @@ INT_PTR run_modal(HWND dialog, const std::function<bool(MSG&)>& filter) {
             break;
         }
         MSG msg;
+        if (idle && !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) idle();
         const BOOL got = GetMessage(&msg, nullptr, 0, 0);
         if (got == 0) {
             PostQuitMessage(static_cast<int>(msg.wParam)); // leave the quit for the outer loop

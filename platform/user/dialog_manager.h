@@ -18,7 +18,8 @@ HWND create_dialog(std::span<const std::uint8_t> template_bytes, HINSTANCE insta
 
 // Runs the message loop until EndDialog, then hides and destroys the dialog and returns the
 // value given to EndDialog (-1 when the loop ends otherwise). `filter` sees each message first
-// and returns true for one it has handled.
-INT_PTR run_modal(HWND dialog, const std::function<bool(MSG&)>& filter);
+// and returns true for one it has handled; `idle` runs whenever the queue has run dry, before
+// the loop waits.
+INT_PTR run_modal(HWND dialog, const std::function<bool(MSG&)>& filter, const std::function<void()>& idle = {});
 
 } // namespace user
