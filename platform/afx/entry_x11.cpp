@@ -2,11 +2,13 @@
 // hands over to the framework as the platform's start-up does.
 #include "platform/afx/afxwin.h"
 #include "platform/display/x11/x11_display.h"
+#include "platform/gdi/font_instance.h"
 
 #include <cerrno>
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    gdi::prepare_fonts(); // while the display is being reached
     std::string error;
     std::unique_ptr<display::backend> x11 = display::connect_x11(error);
     if (!x11) {

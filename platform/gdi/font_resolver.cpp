@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <future>
 #include <map>
 #include <string>
 #include <tuple>
@@ -140,8 +141,18 @@ render_settings settings_from(FcPattern* m, BYTE quality) {
     return s;
 }
 
+std::future<bool>& configuration_loading() {
+    static std::future<bool> loading;
+    return loading;
+}
+
+bool configuration_ready() {
+    std::future<bool>& loading = configuration_loading();
+    return loading.valid() ? loading.get() : FcInit() != FcFalse;
+}
+
 std::optional<match_result> match(const request& r) {
-    static const bool ready = FcInit() != FcFalse;
+    static const bool ready = configuration_ready();
     if (!ready) return std::nullopt;
     pattern_handle p(FcPatternCreate());
     if (!p) return std::nullopt;
@@ -301,6 +312,11 @@ private:
 
 } // namespace
 
+void prepare_fonts() {
+    std::future<bool>& loading = configuration_loading();
+    if (!loading.valid()) loading = std::async(std::launch::async, [] { return FcInit() != FcFalse; });
+}
+
 std::shared_ptr<const font_instance> resolve_font(const LOGFONT& lf) {
     static instance_cache cache;
     return cache.get(make_request(lf));
@@ -322,4 +338,6 @@ std::optional<text_font> selected_font(const dc_object& dc) {
 // its expat callbacks, out of our reach). It does not grow, so leak checking leaves it out
 // rather than report it from every program that draws text.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Nor does it list the suppression at exit: a program's stderr is part of what it says.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
