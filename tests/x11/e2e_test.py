@@ -130,6 +130,9 @@ class EndToEnd(unittest.TestCase):
     def test_properties_tell_the_desktop_what_the_window_is(self):
         with self.session() as (server, probe):
             run = self.start(server, probe)
+            if self.wm == "openbox":
+                # The window manager takes a window in at its own pace: wait until it has.
+                self.assertTrue(probe.ask(f"wait-listed {run.id} 5")["ok"], "the window manager did not take it in")
             props = probe.ask(f"props {run.id}")
             width, height = run.window["width"], run.window["height"]
             self.assertEqual(props["_NET_WM_NAME"], self.expect["title"])

@@ -225,6 +225,7 @@ private:
     std::string cmd_wait_wm(std::istringstream& args);
     std::string cmd_settle(std::istringstream& args);
     std::string cmd_wait_active(std::istringstream& args);
+    std::string cmd_wait_listed(std::istringstream& args);
 
     // The window's pixels as 0xRRGGBB, whatever the visual.
     std::optional<std::vector<std::uint32_t>> pixels(xcb_window_t w, int& width, int& height);
@@ -618,6 +619,23 @@ std::string probe::cmd_wait_active(std::istringstream& args) {
     return ok ? R"({"ok": true})" : R"({"ok": false})";
 }
 
+// wait-listed WINDOW TIMEOUT: until the window manager has taken the window in: it lists it among
+// its clients and has given it a WM_STATE.
+std::string probe::cmd_wait_listed(std::istringstream& args) {
+    xcb_window_t w = 0;
+    double timeout = 5;
+    args >> w >> timeout;
+    const bool ok = wait_until(timeout, [&] {
+        reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, root(), atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096), nullptr));
+        if (!r || r->format != 32) return false;
+        const auto* ids = static_cast<const std::uint32_t*>(xcb_get_property_value(r.get()));
+        const int n = xcb_get_property_value_length(r.get()) / 4;
+        return std::find(ids, ids + n, w) != ids + n && cardinal(w, "WM_STATE").has_value();
+    });
+    return ok ? R"({"ok": true})" : R"({"ok": false})";
+}
+
 // settle WINDOW QUIET TIMEOUT: waits until the window has been drawn and then nothing more for
 // QUIET seconds; reports its times.
 std::string probe::cmd_settle(std::istringstream& args) {
@@ -667,6 +685,7 @@ std::string probe::run(const std::string& line) {
         if (cmd == "wait-wm") return cmd_wait_wm(args);
         if (cmd == "settle") return cmd_settle(args);
         if (cmd == "wait-active") return cmd_wait_active(args);
+        if (cmd == "wait-listed") return cmd_wait_listed(args);
     } catch (const std::exception& e) {
         return "{\"error\": " + quoted(e.what()) + "}";
     }
