@@ -4,18 +4,9 @@
 #include "platform/display/x11/x11_display.h"
 #include "platform/gdi/font_instance.h"
 
-#include <cerrno>
-#include <cstdio>
-
 int main(int argc, char** argv) {
     gdi::prepare_fonts(); // while the display is being reached
-    std::string error;
-    std::unique_ptr<display::backend> x11 = display::connect_x11(error);
-    if (!x11) {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
-        return 1;
-    }
-    display::install(std::move(x11));
+    if (!display::install_x11()) return 1;
     std::string command_line = AfxCommandLineFrom(argc, argv);
     const int code = AfxWinMain(resources::module_instance(), nullptr, command_line.data(), SW_SHOWDEFAULT);
     display::install(nullptr);

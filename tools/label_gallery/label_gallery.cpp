@@ -290,13 +290,7 @@ int main(int argc, char** argv) {
         display::install(nullptr);
         return code;
     }
-    std::string error;
-    std::unique_ptr<display::backend> x11 = display::connect_x11(error);
-    if (!x11) {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
-        return 1;
-    }
-    display::install(std::move(x11));
+    if (!display::install_x11()) return 1;
     const int code = run(snapshot, nullptr);
     display::install(nullptr);
     return code;

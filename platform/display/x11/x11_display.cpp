@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <poll.h>
 
 namespace display {
@@ -206,6 +207,17 @@ std::unique_ptr<backend> connect_x11(std::string& error) {
     s.cursor_set = std::make_unique<cursors>(*s.conn);
     const int dpi = resource_dpi(*s.conn);
     return std::make_unique<x11_display>(std::move(s), dpi);
+}
+
+bool install_x11() {
+    std::string error;
+    std::unique_ptr<backend> x11 = connect_x11(error);
+    if (!x11) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
+        return false;
+    }
+    install(std::move(x11));
+    return true;
 }
 
 } // namespace display

@@ -14,4 +14,8 @@ namespace display {
 // falls back to another backend.
 std::unique_ptr<backend> connect_x11(std::string& error);
 
+// Connects to the desktop's display and installs it as the backend; when there is none, says why
+// in one line on stderr and returns false.
+bool install_x11();
+
 } // namespace display
