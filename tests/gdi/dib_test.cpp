@@ -45,7 +45,7 @@ grid decode(std::span<const std::uint8_t> bytes) {
     return pixels;
 }
 
-// What the stored values of a spec should look like on screen, top row first.
+// What the stored values of a described DIB should look like on screen, top row first.
 grid expected_pixels(const dib_spec& s) {
     grid out;
     for (const auto& row : s.rows) {

@@ -102,8 +102,8 @@ TEST_F(Png, ABitmapHandleIsWrittenAndAnExistingFileReplaced) {
     ASSERT_TRUE(gdi::write_png(sample_surface(30, 20), out.string()));
 
     const COLORREF red = RGB(255, 0, 0), teal = RGB(0, 128, 128);
-    const test::dib_spec spec = test::dib(2, 2, 24, {}, {{red, teal}, {teal, red}});
-    const auto dib = test::build_dib(spec);
+    const test::dib_spec layout = test::dib(2, 2, 24, {}, {{red, teal}, {teal, red}});
+    const auto dib = test::build_dib(layout);
     const auto image = gdi::parse_packed_dib(dib);
     ASSERT_TRUE(image);
     HBITMAP bitmap = gdi::create_bitmap_from_dib(*image);

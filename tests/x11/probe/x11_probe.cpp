@@ -461,12 +461,12 @@ std::string probe::cmd_frame(std::istringstream& args) {
     return "{\"match\": false, \"difference\": " + difference + "}";
 }
 
-// key SPEC: presses and releases keys as XTEST; SPEC is like "Return", "alt+n", "alt+F4".
+// key KEYS: presses and releases keys as XTEST; KEYS is like "Return", "alt+n", "alt+F4".
 std::string probe::cmd_key(std::istringstream& args) {
-    std::string spec;
-    args >> spec;
+    std::string keys;
+    args >> keys;
     std::vector<xcb_keycode_t> codes;
-    std::stringstream parts(spec);
+    std::stringstream parts(keys);
     for (std::string part; std::getline(parts, part, '+');) {
         const std::string name = part == "alt" ? "Alt_L" : part == "ctrl" ? "Control_L" : part == "shift" ? "Shift_L" : part;
         const xkb_keysym_t sym = xkb_keysym_from_name(name.c_str(), XKB_KEYSYM_NO_FLAGS);
