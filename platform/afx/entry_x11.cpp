@@ -2,10 +2,8 @@
 // hands over to the framework as the platform's start-up does.
 #include "platform/afx/afxwin.h"
 #include "platform/display/x11/x11_display.h"
-#include "platform/gdi/font_instance.h"
 
 int main(int argc, char** argv) {
-    gdi::prepare_fonts(); // while the display is being reached
     if (!display::install_x11()) return 1;
     std::string command_line = AfxCommandLineFrom(argc, argv);
     const int code = AfxWinMain(resources::module_instance(), nullptr, command_line.data(), SW_SHOWDEFAULT);

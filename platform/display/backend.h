@@ -4,6 +4,8 @@
 // timers and the modal loop all live above it, so they run the same on every backend.
 #pragma once
 
+#include "platform/gdi/display_metrics.h"
+
 #include "platform/gdi/region.h"
 #include "platform/gdi/surface.h"
 
@@ -69,6 +71,8 @@ public:
     virtual ~backend() = default;
 
     virtual int dpi() const = 0;
+    // How the desktop wants text smoothed; a desktop that says nothing gets the default.
+    virtual gdi::font_smoothing font_smoothing() const { return {}; }
     virtual RECT screen() const = 0;
     virtual RECT work_area() const = 0;
 

@@ -47,11 +47,6 @@ private:
 // Resolves a LOGFONT through the shared instance cache; null when no face can be loaded at all.
 std::shared_ptr<const font_instance> resolve_font(const LOGFONT& lf);
 
-// Reading fontconfig's configuration is most of what a program waits for before its first text.
-// Started on a thread of its own at the very beginning, it overlaps the rest of the start-up;
-// the first font resolution then waits for it instead of doing it again.
-void prepare_fonts();
-
 // The font selected into a context, with its instance resolved on first use; nothing when no
 // face can be loaded.
 struct text_font {

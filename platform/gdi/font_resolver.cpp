@@ -1,7 +1,9 @@
-// From a LOGFONT to a font instance: fontconfig picks the face file and the user's rendering
-// preferences, FreeType opens it at the requested size, and the metrics are computed the way the
-// platform reports them for TrueType faces. Instances are cached and shared by equal LOGFONTs.
+// From a LOGFONT to a font instance: the dialog faces are the face built into the program, any
+// other face is found by fontconfig; FreeType opens it at the requested size, glyphs are smoothed
+// as the desktop says, and the metrics are computed the way the platform reports them for
+// TrueType faces. Instances are cached and shared by equal LOGFONTs.
 #include "platform/gdi/code_page.h"
+#include "platform/gdi/dialog_face.h"
 #include "platform/gdi/display_metrics.h"
 #include "platform/gdi/font_instance.h"
 #include "platform/gdi/stock_objects.h"
@@ -13,7 +15,6 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <future>
 #include <map>
 #include <string>
 #include <tuple>
@@ -33,9 +34,8 @@ constexpr BYTE ff_dontcare = 0x00;
 constexpr BYTE ff_roman = 0x10;
 constexpr BYTE ff_modern = 0x30;
 
-// The classic dialog and system faces are not on this system. Their stand-in is named outright,
-// because fontconfig's idea of "sans-serif" depends on whatever else happens to be installed.
-constexpr const char* dialog_face = "Liberation Sans";
+// The classic dialog and system faces are not on this system. Their stand-in is built in rather
+// than asked of fontconfig, whose idea of "sans-serif" depends on whatever else is installed.
 bool is_dialog_face(const std::string& lower) {
     static const char* const names[] = {"",       "ms sans serif", "ms shell dlg", "ms shell dlg 2",
                                         "system", "microsoft sans serif"};
@@ -45,12 +45,14 @@ bool is_dialog_face(const std::string& lower) {
 // What of a LOGFONT decides the instance; escapement, underline and strike-out are applied when
 // drawing, so fonts differing only in them share glyphs.
 struct request {
-    std::string face; // UTF-8, ASCII letters in lower case: face names compare without case
+    std::string face; // UTF-8, ASCII letters in lower case: face names compare without case;
+                      // empty for the built-in dialog face
     LONG height;      // never 0
     LONG width;       // 0 or positive
     LONG weight;
     bool italic;
     BYTE quality;
+    font_smoothing smoothing;
     auto operator<=>(const request&) const = default;
 };
 
@@ -78,7 +80,7 @@ std::string face_name_utf8(const LOGFONT& lf) {
 request make_request(const LOGFONT& lf) {
     request r;
     r.face = face_name_utf8(lf);
-    if (is_dialog_face(r.face)) r.face = "liberation sans";
+    if (is_dialog_face(r.face)) r.face.clear();
     const LONG h = lf.lfHeight == 0 ? MulDiv(16, display_dpi(), 96) : lf.lfHeight;
     r.height = std::clamp<LONG>(h, -max_pixels, max_pixels);
     if (r.height == 0) r.height = 1;
@@ -87,84 +89,77 @@ request make_request(const LOGFONT& lf) {
     r.italic = lf.lfItalic != 0;
     r.quality = lf.lfQuality == NONANTIALIASED_QUALITY || lf.lfQuality == ANTIALIASED_QUALITY ? lf.lfQuality
                                                                                               : DEFAULT_QUALITY;
+    r.smoothing = display_font_smoothing();
     return r;
 }
 
+// Where a face comes from, and what has to be made up for a style it lacks.
+struct located_face {
+    std::string file;                      // a face file, or else
+    std::span<const unsigned char> memory; // a face built into the program
+    int index = 0;
+    bool embolden = false;
+    std::optional<FT_Matrix> slant;
+};
+
+render_settings settings_for(const request& r, const located_face& where) {
+    const font_smoothing& s = r.smoothing;
+    bool antialias = s.antialias;
+    if (r.quality == NONANTIALIASED_QUALITY) antialias = false;
+    if (r.quality == ANTIALIASED_QUALITY) antialias = true;
+    render_settings out;
+    // Embedded bitmaps cannot be turned or slanted, so outlines are used throughout.
+    out.load_flags = FT_LOAD_NO_BITMAP;
+    if (!s.hinting || s.hints == hint_style::none)
+        out.load_flags |= FT_LOAD_NO_HINTING;
+    else if (!antialias)
+        out.load_flags |= FT_LOAD_TARGET_MONO;
+    else if (s.hints == hint_style::slight)
+        out.load_flags |= FT_LOAD_TARGET_LIGHT;
+    else
+        out.load_flags |= FT_LOAD_TARGET_NORMAL;
+    if (s.autohint) out.load_flags |= FT_LOAD_FORCE_AUTOHINT;
+    out.mode = antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
+    out.embolden = where.embolden;
+    if (where.slant) {
+        out.slant = true;
+        out.slant_matrix = *where.slant;
+    }
+    return out;
+}
+
+located_face built_in(const request& r) {
+    located_face out;
+    // The face has all four styles; from semi-bold on, a weight takes the bold one.
+    out.memory = dialog_face(r.weight >= FW_SEMIBOLD, r.italic);
+    return out;
+}
+
+// fontconfig is asked only about faces other than the built-in one; its configuration, which
+// takes a while to read, is read the first time that happens.
 struct pattern_closer {
     void operator()(FcPattern* p) const { FcPatternDestroy(p); }
 };
 using pattern_handle = std::unique_ptr<FcPattern, pattern_closer>;
-
-struct match_result {
-    std::string file;
-    int index = 0;
-    render_settings settings;
-};
 
 FcBool pattern_bool(FcPattern* p, const char* name, FcBool fallback) {
     FcBool v;
     return FcPatternGetBool(p, name, 0, &v) == FcResultMatch ? v : fallback;
 }
 
-render_settings settings_from(FcPattern* m, BYTE quality) {
-    render_settings s;
-    // Grey-scale unless the user's configuration or the LOGFONT says otherwise; sub-pixel
-    // requests also get grey-scale.
-    bool antialias = pattern_bool(m, FC_ANTIALIAS, FcTrue) != FcFalse;
-    if (quality == NONANTIALIASED_QUALITY) antialias = false;
-    if (quality == ANTIALIASED_QUALITY) antialias = true;
-    const bool hinting = pattern_bool(m, FC_HINTING, FcTrue) != FcFalse;
-    int style = FC_HINT_FULL;
-    FcPatternGetInteger(m, FC_HINT_STYLE, 0, &style);
-    // Embedded bitmaps cannot be turned or slanted, so outlines are used throughout.
-    s.load_flags = FT_LOAD_NO_BITMAP;
-    if (!hinting || style == FC_HINT_NONE)
-        s.load_flags |= FT_LOAD_NO_HINTING;
-    else if (!antialias)
-        s.load_flags |= FT_LOAD_TARGET_MONO;
-    else if (style == FC_HINT_SLIGHT)
-        s.load_flags |= FT_LOAD_TARGET_LIGHT;
-    else
-        s.load_flags |= FT_LOAD_TARGET_NORMAL;
-    if (pattern_bool(m, FC_AUTOHINT, FcFalse) != FcFalse) s.load_flags |= FT_LOAD_FORCE_AUTOHINT;
-    s.mode = antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
-    s.embolden = pattern_bool(m, FC_EMBOLDEN, FcFalse) != FcFalse;
-    FcMatrix* matrix = nullptr;
-    if (FcPatternGetMatrix(m, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix != nullptr &&
-        (matrix->xx != 1 || matrix->xy != 0 || matrix->yx != 0 || matrix->yy != 1)) {
-        s.slant = true;
-        s.slant_matrix = {static_cast<FT_Fixed>(std::lround(matrix->xx * 0x10000)),
-                          static_cast<FT_Fixed>(std::lround(matrix->xy * 0x10000)),
-                          static_cast<FT_Fixed>(std::lround(matrix->yx * 0x10000)),
-                          static_cast<FT_Fixed>(std::lround(matrix->yy * 0x10000))};
-    }
-    return s;
-}
-
-std::future<bool>& configuration_loading() {
-    static std::future<bool> loading;
-    return loading;
-}
-
-bool configuration_ready() {
-    std::future<bool>& loading = configuration_loading();
-    return loading.valid() ? loading.get() : FcInit() != FcFalse;
-}
-
-std::optional<match_result> match(const request& r) {
-    static const bool ready = configuration_ready();
+std::optional<located_face> installed(const request& r) {
+    static const bool ready = FcInit() != FcFalse;
     if (!ready) return std::nullopt;
     pattern_handle p(FcPatternCreate());
     if (!p) return std::nullopt;
-    const auto* face = reinterpret_cast<const FcChar8*>(r.face.c_str());
-    if (!r.face.empty()) FcPatternAddString(p.get(), FC_FAMILY, face);
+    FcPatternAddString(p.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(r.face.c_str()));
     // A missing face falls to the nearest sans-serif rather than to fontconfig's overall default.
     FcPatternAddString(p.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
     FcPatternAddInteger(p.get(), FC_WEIGHT, FcWeightFromOpenType(static_cast<int>(r.weight)));
     FcPatternAddInteger(p.get(), FC_SLANT, r.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(p.get(), FC_SCALABLE, FcTrue);
-    // Size-dependent rules (hinting of small sizes) want a pixel size; the cell height of a
-    // positive request is close enough to the em for them.
+    // Size-dependent rules want a pixel size; the cell height of a positive request is close
+    // enough to the em for them.
     FcPatternAddDouble(p.get(), FC_PIXEL_SIZE, static_cast<double>(std::abs(r.height)));
     FcConfigSubstitute(nullptr, p.get(), FcMatchPattern);
     FcDefaultSubstitute(p.get());
@@ -173,10 +168,19 @@ std::optional<match_result> match(const request& r) {
     if (!m) return std::nullopt;
     FcChar8* file = nullptr;
     if (FcPatternGetString(m.get(), FC_FILE, 0, &file) != FcResultMatch || file == nullptr) return std::nullopt;
-    match_result out;
+    located_face out;
     out.file = reinterpret_cast<const char*>(file);
     FcPatternGetInteger(m.get(), FC_INDEX, 0, &out.index);
-    out.settings = settings_from(m.get(), r.quality);
+    // A face without the asked-for weight or slant is emboldened or slanted, as the match says.
+    out.embolden = pattern_bool(m.get(), FC_EMBOLDEN, FcFalse) != FcFalse;
+    FcMatrix* matrix = nullptr;
+    if (FcPatternGetMatrix(m.get(), FC_MATRIX, 0, &matrix) == FcResultMatch && matrix != nullptr &&
+        (matrix->xx != 1 || matrix->xy != 0 || matrix->yx != 0 || matrix->yy != 1)) {
+        out.slant = FT_Matrix{static_cast<FT_Fixed>(std::lround(matrix->xx * 0x10000)),
+                              static_cast<FT_Fixed>(std::lround(matrix->xy * 0x10000)),
+                              static_cast<FT_Fixed>(std::lround(matrix->yx * 0x10000)),
+                              static_cast<FT_Fixed>(std::lround(matrix->yy * 0x10000))};
+    }
     return out;
 }
 
@@ -197,12 +201,17 @@ BYTE pitch_and_family(FT_Face face, const TT_OS2* os2) {
 }
 
 std::shared_ptr<const font_instance> build(const request& r) {
-    const auto found = match(r);
+    const auto found = r.face.empty() ? std::optional<located_face>(built_in(r)) : installed(r);
     if (!found) return nullptr;
     auto library = freetype_library::get();
     if (!library) return nullptr;
     FT_Face raw = nullptr;
-    if (FT_New_Face(library->handle(), found->file.c_str(), found->index, &raw) != 0) return nullptr;
+    const FT_Error opened =
+        found->memory.empty()
+            ? FT_New_Face(library->handle(), found->file.c_str(), found->index, &raw)
+            : FT_New_Memory_Face(library->handle(), found->memory.data(), static_cast<FT_Long>(found->memory.size()),
+                                 found->index, &raw);
+    if (opened != 0) return nullptr;
     face_handle face(raw);
     if (!FT_IS_SCALABLE(raw) || raw->units_per_EM == 0) return nullptr;
 
@@ -280,8 +289,8 @@ std::shared_ptr<const font_instance> build(const request& r) {
         strike.offset = -static_cast<int>(round_div(em64, 64 * 4)) - strike.thickness;
     }
 
-    return std::make_shared<const font_instance>(std::move(library), std::move(face), found->settings, tm, under,
-                                                 strike);
+    return std::make_shared<const font_instance>(std::move(library), std::move(face), settings_for(r, *found), tm,
+                                                 under, strike);
 }
 
 // Live instances are found through weak references; the few most recently resolved are also
@@ -311,11 +320,6 @@ private:
 };
 
 } // namespace
-
-void prepare_fonts() {
-    std::future<bool>& loading = configuration_loading();
-    if (!loading.valid()) loading = std::async(std::launch::async, [] { return FcInit() != FcFalse; });
-}
 
 std::shared_ptr<const font_instance> resolve_font(const LOGFONT& lf) {
     static instance_cache cache;

@@ -17,6 +17,7 @@ font_object::~font_object() = default;
 namespace {
 
 int dpi = 96;
+font_smoothing smoothing;
 
 LOGFONT make_logfont(LONG height, LONG weight, const char* face) {
     LOGFONT lf{};
@@ -103,6 +104,10 @@ void set_display_dpi(int new_dpi) {
     refresh(SYSTEM_FONT, system_font_log());
     refresh(DEFAULT_GUI_FONT, gui_font_log());
 }
+
+const font_smoothing& display_font_smoothing() { return smoothing; }
+
+void set_display_font_smoothing(const font_smoothing& s) { smoothing = s; }
 
 } // namespace gdi
 

@@ -1,6 +1,7 @@
 // Fonts: resolution of LOGFONTs (faces, aliases, fallback, heights, widths, weights), the metrics
 // and extents reported for them, the code page, rendering quality and the instance cache.
 // See SEMANTICS.md, "Fonts".
+#include "platform/gdi/display_metrics.h"
 #include "platform/gdi/font_instance.h"
 #include "tests/gdi/text_fixture.h"
 
@@ -43,6 +44,27 @@ TEST(Fonts, ClassicDialogFacesResolveToLiberationSans) {
         EXPECT_EQ(s.cx, reference.cx) << '"' << face << '"';
         EXPECT_EQ(tm.tmHeight, reference_tm.tmHeight) << '"' << face << '"';
         EXPECT_EQ(tm.tmMaxCharWidth, reference_tm.tmMaxCharWidth) << '"' << face << '"';
+    }
+}
+
+TEST(Fonts, BuiltInDialogFaceHasEachStyle) {
+    struct style_case {
+        LONG weight;
+        BYTE italic;
+        const char* style;
+    } cases[] = {{0, 0, "Regular"},         {FW_NORMAL, 0, "Regular"}, {FW_MEDIUM, 0, "Regular"},
+                 {FW_SEMIBOLD, 0, "Bold"},  {FW_BOLD, 0, "Bold"},      {FW_HEAVY, 0, "Bold"},
+                 {FW_NORMAL, 1, "Italic"},  {FW_BOLD, 1, "Bold Italic"}};
+    for (const auto& c : cases) {
+        LOGFONT lf = logfont("MS Shell Dlg", -11, c.weight);
+        lf.lfItalic = c.italic;
+        const auto inst = gdi::resolve_font(lf);
+        ASSERT_NE(inst, nullptr);
+        EXPECT_STREQ(inst->face->family_name, "Liberation Sans");
+        EXPECT_STREQ(inst->face->style_name, c.style) << c.weight << (c.italic ? " italic" : "");
+        // Its own style: nothing is made up on top of it.
+        EXPECT_FALSE(inst->settings.embolden);
+        EXPECT_FALSE(inst->settings.slant);
     }
 }
 
@@ -236,6 +258,53 @@ TEST(Fonts, QualityChoosesMonochromeOrGreyScale) {
             EXPECT_EQ(between, 0) << int(c.quality);
         }
     }
+}
+
+// The desktop's smoothing, for the length of a scope.
+class desktop_smoothing {
+public:
+    explicit desktop_smoothing(const gdi::font_smoothing& s) : saved_(gdi::display_font_smoothing()) {
+        gdi::set_display_font_smoothing(s);
+    }
+    ~desktop_smoothing() { gdi::set_display_font_smoothing(saved_); }
+    desktop_smoothing(const desktop_smoothing&) = delete;
+    desktop_smoothing& operator=(const desktop_smoothing&) = delete;
+
+private:
+    gdi::font_smoothing saved_;
+};
+
+TEST(Fonts, DesktopSmoothingDecidesUnlessTheLogfontDoes) {
+    // The pixels of a sample drawn in the dialog face with the given smoothing and quality.
+    auto draw = [](const gdi::font_smoothing& smoothing, BYTE quality) {
+        desktop_smoothing scope(smoothing);
+        test::memory_dc m(120, 40);
+        LOGFONT lf = logfont("MS Sans Serif", -20);
+        lf.lfQuality = quality;
+        selected_font f(m.dc(), lf);
+        SetBkMode(m.dc(), TRANSPARENT);
+        TextOut(m.dc(), 4, 4, "Sample", 6);
+        std::vector<COLORREF> pixels;
+        int grey = 0;
+        for (int y = 0; y < m.height(); ++y)
+            for (int x = 0; x < m.width(); ++x) {
+                pixels.push_back(m.at(x, y));
+                grey += pixels.back() != RGB(0, 0, 0) && pixels.back() != RGB(255, 255, 255);
+            }
+        return std::pair{pixels, grey};
+    };
+    const gdi::font_smoothing standard;
+    gdi::font_smoothing sharp;
+    sharp.antialias = false;
+    gdi::font_smoothing unhinted;
+    unhinted.hints = gdi::hint_style::none;
+
+    EXPECT_GT(draw(standard, DEFAULT_QUALITY).second, 20) << "grey-scale by default";
+    EXPECT_EQ(draw(sharp, DEFAULT_QUALITY).second, 0) << "the desktop turned smoothing off";
+    EXPECT_GT(draw(sharp, ANTIALIASED_QUALITY).second, 20) << "the font asks for it all the same";
+    EXPECT_EQ(draw(standard, NONANTIALIASED_QUALITY).second, 0) << "the font asks for none";
+    EXPECT_NE(draw(unhinted, DEFAULT_QUALITY).first, draw(standard, DEFAULT_QUALITY).first)
+        << "outlines fitted to the pixel grid or not";
 }
 
 TEST(Fonts, SyntheticBoldAndObliqueWhenTheFaceHasNone) {

@@ -22,10 +22,7 @@ std::unique_ptr<connection> connection::open(std::string& error) {
         error = std::string("X display \"") + name + "\" has no screen " + std::to_string(screen_number);
         return nullptr;
     }
-    if (!conn->intern_atoms()) {
-        error = std::string("the connection to X display \"") + name + "\" broke while starting";
-        return nullptr;
-    }
+    conn->ask_atoms();
     return conn;
 }
 
@@ -36,31 +33,41 @@ connection::connection(xcb_connection_t* c, int screen_number) : c_(c), screen_n
 }
 
 connection::~connection() {
+    std::free(ewmh_cookies_); // unanswered: the replies are dropped with the connection
     if (ewmh_ready_) xcb_ewmh_connection_wipe(&ewmh_);
     xcb_disconnect(c_);
 }
 
-bool connection::intern_atoms() {
-    // Every request goes out before the first reply is read: one round trip for all of them.
-    xcb_intern_atom_cookie_t* ewmh_cookies = xcb_ewmh_init_atoms(c_, &ewmh_);
-    struct wanted {
-        const char* name;
-        xcb_atom_t* into;
-    } const ours[] = {{"WM_DELETE_WINDOW", &atoms_.wm_delete_window},
-                      {"WM_STATE", &atoms_.wm_state},
-                      {"_MOTIF_WM_HINTS", &atoms_.motif_wm_hints}};
-    xcb_intern_atom_cookie_t cookies[std::size(ours)];
-    for (std::size_t i = 0; i < std::size(ours); ++i)
-        cookies[i] = xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(ours[i].name)), ours[i].name);
+namespace {
 
+struct wanted_atom {
+    const char* name;
+    xcb_atom_t atoms::*into;
+};
+constexpr wanted_atom our_atoms[] = {{"WM_DELETE_WINDOW", &atoms::wm_delete_window},
+                                     {"WM_STATE", &atoms::wm_state},
+                                     {"_MOTIF_WM_HINTS", &atoms::motif_wm_hints}};
+
+} // namespace
+
+void connection::ask_atoms() {
+    ewmh_cookies_ = xcb_ewmh_init_atoms(c_, &ewmh_);
+    for (const wanted_atom& a : our_atoms)
+        cookies_.push_back(xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(a.name)), a.name));
+}
+
+bool connection::receive_atoms() {
+    if (ewmh_cookies_ == nullptr) return ewmh_ready_ && !broken();
     // The replies function frees the cookie array whatever happens.
-    ewmh_ready_ = xcb_ewmh_init_atoms_replies(&ewmh_, ewmh_cookies, nullptr) != 0;
+    ewmh_ready_ = xcb_ewmh_init_atoms_replies(&ewmh_, ewmh_cookies_, nullptr) != 0;
+    ewmh_cookies_ = nullptr;
     bool ok = ewmh_ready_;
-    for (std::size_t i = 0; i < std::size(ours); ++i) {
-        reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c_, cookies[i], nullptr));
-        if (r) *ours[i].into = r->atom;
+    for (std::size_t i = 0; i < cookies_.size(); ++i) {
+        reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c_, cookies_[i], nullptr));
+        if (r) atoms_.*our_atoms[i].into = r->atom;
         else ok = false;
     }
+    cookies_.clear();
     return ok && !broken();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace display::x11 {
 
@@ -25,8 +26,12 @@ struct atoms {
 
 class connection {
 public:
-    // Connects to $DISPLAY; nothing (and `error` set) when there is no display to be had.
+    // Connects to $DISPLAY and asks for the atoms; nothing (and `error` set) when there is no
+    // display to be had. Other questions can go out before `receive_atoms` reads the answers,
+    // so that they all share one round trip.
     static std::unique_ptr<connection> open(std::string& error);
+    // False when the connection broke before every atom was known.
+    bool receive_atoms();
     ~connection();
     connection(const connection&) = delete;
     connection& operator=(const connection&) = delete;
@@ -42,14 +47,16 @@ public:
 
 private:
     connection(xcb_connection_t* c, int screen_number);
-    bool intern_atoms();
+    void ask_atoms();
 
     xcb_connection_t* c_;
     int screen_number_;
     xcb_screen_t* screen_ = nullptr;
     xcb_ewmh_connection_t ewmh_{};
+    xcb_intern_atom_cookie_t* ewmh_cookies_ = nullptr; // asked, not yet received
     bool ewmh_ready_ = false;
     atoms atoms_;
+    std::vector<xcb_intern_atom_cookie_t> cookies_;
 };
 
 } // namespace display::x11

@@ -2,9 +2,7 @@
 
 namespace display::x11 {
 
-cursors::cursors(connection& c) : c_(c) {
-    if (xcb_cursor_context_new(c.get(), c.screen(), &ctx_) < 0) ctx_ = nullptr;
-}
+cursors::cursors(connection& c) : c_(c) {}
 
 cursors::~cursors() {
     for (xcb_cursor_t cur : loaded_)
@@ -14,7 +12,12 @@ cursors::~cursors() {
 
 xcb_cursor_t cursors::get(cursor_shape shape) {
     const auto i = static_cast<std::size_t>(shape);
-    if (i >= loaded_.size() || ctx_ == nullptr) return XCB_CURSOR_NONE;
+    if (i >= loaded_.size()) return XCB_CURSOR_NONE;
+    if (!context_tried_) {
+        context_tried_ = true;
+        if (xcb_cursor_context_new(c_.get(), c_.screen(), &ctx_) < 0) ctx_ = nullptr;
+    }
+    if (ctx_ == nullptr) return XCB_CURSOR_NONE;
     if (!tried_[i]) {
         tried_[i] = true;
         const char* const names[2][2] = {{"default", "left_ptr"}, {"pointer", "hand2"}};

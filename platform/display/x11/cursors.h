@@ -1,5 +1,6 @@
 // Mouse cursors from the user's cursor theme through libxcb-cursor, which falls back to the
 // core cursor font; each shape is tried under its theme name first, then its core font name.
+// Nothing is read from the theme, nor asked of the server, before a cursor is first wanted.
 #pragma once
 
 #include "platform/display/backend.h"
@@ -24,6 +25,7 @@ public:
 private:
     connection& c_;
     xcb_cursor_context_t* ctx_ = nullptr;
+    bool context_tried_ = false;
     std::array<xcb_cursor_t, 2> loaded_{};
     std::array<bool, 2> tried_{};
 };

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <string>
 
 namespace display::x11 {
 
@@ -32,21 +34,75 @@ RECT work_area(connection& c) {
     return screen_rect(c);
 }
 
-int resource_dpi(connection& c) {
-    constexpr int fallback = 96;
-    xcb_xrm_database_t* db = xcb_xrm_database_from_resource_manager(c.get(), c.screen());
-    if (db == nullptr) return fallback;
-    int dpi = fallback;
+namespace {
+
+// Resource values as Xft reads them: a boolean by its first letters, a hint style by name or
+// number.
+std::optional<bool> resource_bool(std::string_view v) {
+    if (v.empty()) return std::nullopt;
+    switch (v[0]) {
+    case 't': case 'T': case 'y': case 'Y': case '1': return true;
+    case 'f': case 'F': case 'n': case 'N': case '0': return false;
+    case 'o': case 'O':
+        if (v.size() > 1 && (v[1] == 'n' || v[1] == 'N')) return true;
+        if (v.size() > 1 && (v[1] == 'f' || v[1] == 'F')) return false;
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+std::optional<gdi::hint_style> resource_hint_style(std::string_view v) {
+    using gdi::hint_style;
+    if (v == "hintnone" || v == "0") return hint_style::none;
+    if (v == "hintslight" || v == "1") return hint_style::slight;
+    if (v == "hintmedium" || v == "2") return hint_style::medium;
+    if (v == "hintfull" || v == "3") return hint_style::full;
+    return std::nullopt;
+}
+
+struct database_closer {
+    void operator()(xcb_xrm_database_t* db) const { xcb_xrm_database_free(db); }
+};
+
+std::optional<std::string> resource(xcb_xrm_database_t* db, const char* name) {
     char* value = nullptr;
-    if (xcb_xrm_resource_get_string(db, "Xft.dpi", nullptr, &value) >= 0 && value != nullptr) {
+    if (xcb_xrm_resource_get_string(db, name, nullptr, &value) < 0 || value == nullptr) return std::nullopt;
+    std::string out(value);
+    std::free(value);
+    return out;
+}
+
+} // namespace
+
+desktop_resources parse_desktop_resources(std::string_view database) {
+    desktop_resources out;
+    const std::string text(database); // the parser wants it terminated
+    std::unique_ptr<xcb_xrm_database_t, database_closer> db(xcb_xrm_database_from_string(text.c_str()));
+    if (!db) return out;
+    if (auto dpi = resource(db.get(), "Xft.dpi")) {
         // Desktops write it as a real number ("96.0", "144.5").
         char* end = nullptr;
-        const double d = std::strtod(value, &end);
-        if (end != value && d >= 24 && d <= 960) dpi = static_cast<int>(std::lround(d));
+        const double d = std::strtod(dpi->c_str(), &end);
+        if (end != dpi->c_str() && d >= 24 && d <= 960) out.dpi = static_cast<int>(std::lround(d));
     }
-    std::free(value);
-    xcb_xrm_database_free(db);
-    return dpi;
+    gdi::font_smoothing& s = out.smoothing;
+    if (auto v = resource(db.get(), "Xft.antialias")) s.antialias = resource_bool(*v).value_or(s.antialias);
+    if (auto v = resource(db.get(), "Xft.hinting")) s.hinting = resource_bool(*v).value_or(s.hinting);
+    if (auto v = resource(db.get(), "Xft.hintstyle")) s.hints = resource_hint_style(*v).value_or(s.hints);
+    if (auto v = resource(db.get(), "Xft.autohint")) s.autohint = resource_bool(*v).value_or(s.autohint);
+    return out;
+}
+
+xcb_get_property_cookie_t ask_desktop_resources(connection& c) {
+    // The database is text of any length; a megabyte is far beyond any desktop's.
+    return xcb_get_property(c.get(), 0, c.root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 18);
+}
+
+desktop_resources read_desktop_resources(connection& c, xcb_get_property_cookie_t asked) {
+    reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c.get(), asked, nullptr));
+    if (!r || r->format != 8) return {};
+    const auto* text = static_cast<const char*>(xcb_get_property_value(r.get()));
+    return parse_desktop_resources({text, static_cast<std::size_t>(xcb_get_property_value_length(r.get()))});
 }
 
 namespace {

@@ -3,16 +3,31 @@
 #pragma once
 
 #include "platform/display/x11/connection.h"
+#include "platform/gdi/display_metrics.h"
 #include "platform/gdi/win_types.h"
+
+#include <string_view>
 
 namespace display::x11 {
 
 RECT screen_rect(connection& c);
 // The first desktop's _NET_WORKAREA, else the whole screen.
 RECT work_area(connection& c);
-// Xft.dpi from the root window's resource database, else 96. Never the core protocol's
-// millimetre sizes: servers make those up.
-int resource_dpi(connection& c);
+
+// What the user chose for every program on the desktop, as the desktop publishes it in the root
+// window's resource database (RESOURCE_MANAGER).
+struct desktop_resources {
+    // Xft.dpi, else 96. Never the core protocol's millimetre sizes: servers make those up.
+    int dpi = 96;
+    // Xft.antialias, Xft.hinting, Xft.hintstyle and Xft.autohint over the defaults.
+    gdi::font_smoothing smoothing;
+};
+// Asks for the resource database; the answer is read with `read_desktop_resources`, so that
+// other requests can go out meanwhile.
+xcb_get_property_cookie_t ask_desktop_resources(connection& c);
+desktop_resources read_desktop_resources(connection& c, xcb_get_property_cookie_t asked);
+// The same from the database's text.
+desktop_resources parse_desktop_resources(std::string_view database);
 // An EWMH window manager runs when the root names a check window that names itself.
 bool window_manager_running(connection& c);
 

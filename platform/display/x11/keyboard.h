@@ -12,9 +12,16 @@ namespace display::x11 {
 
 class keyboard {
 public:
-    // Nothing (with `error`) when the server has no usable XKB extension.
+    // Asks whether the server has the XKB extension; `open` reads the answer, which can share a
+    // round trip with other questions asked before it.
+    static void ask(connection& c);
+    // Nothing (with `error`) when the server has no XKB extension.
     static std::unique_ptr<keyboard> open(connection& c, std::string& error);
     ~keyboard();
+
+    // Reads the keymap, which takes several round trips and a compilation: it is put off until
+    // the program first waits for input, or the first key, whichever comes first. Once only.
+    void load();
 
     // The first event code of the XKB extension: events from it carry this response type.
     std::uint8_t xkb_event_base() const { return event_base_; }
@@ -30,13 +37,14 @@ public:
     void forget_pressed_keys() { pressed_.reset(); }
 
 private:
-    keyboard(connection& c, xkb_context* ctx, std::int32_t device, std::uint8_t event_base);
+    keyboard(connection& c, std::uint8_t event_base);
     bool load_keymap();
 
     connection& c_;
-    xkb_context* ctx_;
-    std::int32_t device_;
     std::uint8_t event_base_;
+    bool load_tried_ = false;
+    xkb_context* ctx_ = nullptr;
+    std::int32_t device_ = -1;
     std::unique_ptr<key_translator> translator_;
     std::bitset<256> pressed_;
 };

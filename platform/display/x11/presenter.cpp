@@ -18,11 +18,11 @@ RECT clipped(const RECT& r, int width, int height) { return gdi::rect_intersecti
 
 } // namespace
 
+void ask_shm(connection& c) { xcb_prefetch_extension_data(c.get(), &xcb_shm_id); }
+
 bool server_offers_shm(connection& c) {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c.get(), &xcb_shm_id);
-    if (ext == nullptr || ext->present == 0) return false;
-    reply<xcb_shm_query_version_reply_t> v(xcb_shm_query_version_reply(c.get(), xcb_shm_query_version(c.get()), nullptr));
-    return v != nullptr;
+    return ext != nullptr && ext->present != 0;
 }
 
 presenter::presenter(connection& c, xcb_window_t window, const pixel_format& format, bool use_shm)

@@ -48,7 +48,9 @@ private:
 };
 
 // Whether the server offers MIT-SHM at all (a remote server cannot share memory even then; the
-// presenter finds that out when attaching fails).
+// presenter finds that out when attaching fails). `ask_shm` sends the question ahead, so that its
+// answer can share a round trip with others.
+void ask_shm(connection& c);
 bool server_offers_shm(connection& c);
 
 } // namespace display::x11

@@ -23,13 +23,14 @@ constexpr std::uint32_t window_events =
 
 class x11_display final : public backend {
 public:
-    x11_display(x11_state s, int dpi) : dpi_(dpi), s_(std::move(s)) {}
+    x11_display(x11_state s, const desktop_resources& desktop) : desktop_(desktop), s_(std::move(s)) {}
     ~x11_display() override {
         while (!s_.windows.empty()) destroy(s_.windows.begin()->second);
         xcb_flush(s_.conn->get());
     }
 
-    int dpi() const override { return dpi_; }
+    int dpi() const override { return desktop_.dpi; }
+    gdi::font_smoothing font_smoothing() const override { return desktop_.smoothing; }
     RECT screen() const override { return screen_rect(*s_.conn); }
     RECT work_area() const override { return x11::work_area(*s_.conn); }
 
@@ -53,10 +54,13 @@ public:
 private:
     void destroy(x11_window& w);
     void drain();
+    void show_cursor(x11_window& w);
+    void finish_start();
 
-    int dpi_;
+    desktop_resources desktop_;
     mutable x11_state s_; // asking about the desktop is a round trip even in a const query
     bool lost_ = false;
+    bool started_ = false; // what the first frame did not need has been done
 };
 
 void x11_display::create_window(window_id id, const window_traits& traits) {
@@ -66,19 +70,18 @@ void x11_display::create_window(window_id id, const window_traits& traits) {
     const int height = std::clamp<LONG>(traits.frame.bottom - traits.frame.top, 1, 32767);
     // No background: the server would clear the window before each Expose and the user would
     // see it flash; the presenter's copy covers every exposed pixel instead.
-    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST, window_events,
-                                    s_.cursor_set->get(cursor_shape::arrow)};
+    const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST, window_events};
     xcb_create_window(c.get(), s_.format.depth, xid, c.root(), static_cast<std::int16_t>(traits.frame.left),
                       static_cast<std::int16_t>(traits.frame.top), static_cast<std::uint16_t>(width),
                       static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, s_.format.visual,
-                      XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK | XCB_CW_CURSOR,
-                      values);
+                      XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK, values);
     set_initial_properties(c, xid, traits);
     x11_window& w = s_.windows[xid];
     w.id = id;
     w.xid = xid;
     w.traits = traits;
     w.shown = std::make_unique<presenter>(c, xid, s_.format, s_.shm);
+    if (started_) show_cursor(w);
 }
 
 void x11_display::destroy(x11_window& w) {
@@ -136,10 +139,24 @@ void x11_display::activate(window_id id) {
 void x11_display::set_cursor(window_id id, cursor_shape shape) {
     x11_window* w = s_.find_id(id);
     // The window manager sets the cursor on every mouse move; most of the time it is the same.
-    if (w == nullptr || w->cursor == shape) return;
+    if (w == nullptr || (w->cursor == shape && w->cursor_shown)) return;
     w->cursor = shape;
-    const std::uint32_t cursor = s_.cursor_set->get(shape);
-    xcb_change_window_attributes(s_.conn->get(), w->xid, XCB_CW_CURSOR, &cursor);
+    show_cursor(*w);
+}
+
+void x11_display::show_cursor(x11_window& w) {
+    const std::uint32_t cursor = s_.cursor_set->get(w.cursor);
+    xcb_change_window_attributes(s_.conn->get(), w.xid, XCB_CW_CURSOR, &cursor);
+    w.cursor_shown = true;
+}
+
+// Until its first frame is up a window shows the desktop's cursor, and keys wait in the server;
+// the cursor theme and the keymap are read once the program first has nothing to do.
+void x11_display::finish_start() {
+    started_ = true;
+    s_.keys->load();
+    for (auto& [xid, w] : s_.windows)
+        if (!w.cursor_shown) show_cursor(w);
 }
 
 void x11_display::present(window_id id, const gdi::surface& pixels, const gdi::region& dirty) {
@@ -168,6 +185,7 @@ std::optional<event> x11_display::poll_event() {
 }
 
 std::optional<event> x11_display::wait_event(std::optional<clock::time_point> deadline) {
+    if (!started_) finish_start();
     for (;;) {
         if (auto e = poll_event()) return e;
         // The display is gone for good: nobody may wait on it again.
@@ -198,15 +216,24 @@ std::unique_ptr<backend> connect_x11(std::string& error) {
     x11_state s;
     s.conn = connection::open(error);
     if (!s.conn) return nullptr;
-    auto format = root_pixel_format(xcb_get_setup(s.conn->get()), s.conn->screen(), error);
+    connection& c = *s.conn;
+    // Every question of the start goes out before the first answer is read: one round trip.
+    keyboard::ask(c);
+    ask_shm(c);
+    const xcb_get_property_cookie_t resources = ask_desktop_resources(c);
+    if (!c.receive_atoms()) {
+        error = "the connection to the X display broke while starting";
+        return nullptr;
+    }
+    const desktop_resources desktop = read_desktop_resources(c, resources);
+    auto format = root_pixel_format(xcb_get_setup(c.get()), c.screen(), error);
     if (!format) return nullptr;
     s.format = *format;
-    s.keys = keyboard::open(*s.conn, error);
+    s.keys = keyboard::open(c, error);
     if (!s.keys) return nullptr;
-    s.shm = server_offers_shm(*s.conn);
-    s.cursor_set = std::make_unique<cursors>(*s.conn);
-    const int dpi = resource_dpi(*s.conn);
-    return std::make_unique<x11_display>(std::move(s), dpi);
+    s.shm = server_offers_shm(c);
+    s.cursor_set = std::make_unique<cursors>(c);
+    return std::make_unique<x11_display>(std::move(s), desktop);
 }
 
 bool install_x11() {

@@ -28,6 +28,7 @@ struct x11_window {
     bool minimized = false;           // as last reported
     bool focused = false;
     cursor_shape cursor = cursor_shape::arrow;
+    bool cursor_shown = false; // `cursor` is set on the window
     std::unique_ptr<presenter> shown;
 };
 
