@@ -116,6 +116,10 @@ def openbox_config(directory):
     return path
 
 
+# The root property that says the window manager has finished starting.
+WM_READY = "_NOTICE_TEST_WM_READY"
+
+
 @contextlib.contextmanager
 def session(probe_path, wm="none", depth=24, without=()):
     """An Xvfb (and openbox when wm == "openbox") with a probe attached; yields
@@ -128,11 +132,16 @@ def session(probe_path, wm="none", depth=24, without=()):
     try:
         probe = Probe(probe_path, server.display)
         if wm == "openbox":
+            # openbox sets its root properties early in its start, and a window that asks to be
+            # mapped before the start is over may never be; the command it runs once started
+            # marks the root, and the session waits for the mark.
             wm_proc = subprocess.Popen(
-                ["openbox", "--sm-disable", "--config-file", openbox_config(scratch)],
+                ["openbox", "--sm-disable", "--config-file", openbox_config(scratch),
+                 "--startup", f"xprop -root -f {WM_READY} 32c -set {WM_READY} 1"],
                 env={"DISPLAY": server.display, "HOME": scratch, "PATH": os.environ.get("PATH", "")},
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            probe.ask("wait-wm 10")
+            if not probe.ask(f"wait-wm 10 {WM_READY}")["ok"]:
+                raise RuntimeError("openbox did not finish starting")
         yield server, probe
     finally:
         if probe is not None:

@@ -600,12 +600,15 @@ std::string probe::cmd_screenshot(std::istringstream& args) {
     return R"({"written": true})";
 }
 
-// wait-wm TIMEOUT: until a window manager has announced itself and published its work area.
+// wait-wm TIMEOUT [PROPERTY]: until a window manager has announced itself and published its work
+// area, and (when named) the root has PROPERTY.
 std::string probe::cmd_wait_wm(std::istringstream& args) {
     double timeout = 5;
-    args >> timeout;
+    std::string ready;
+    args >> timeout >> ready;
     const bool ok = wait_until(timeout, [&] {
-        return cardinal(root(), "_NET_SUPPORTING_WM_CHECK").has_value() && cardinal(root(), "_NET_WORKAREA").has_value();
+        return cardinal(root(), "_NET_SUPPORTING_WM_CHECK").has_value() && cardinal(root(), "_NET_WORKAREA").has_value() &&
+               (ready.empty() || cardinal(root(), ready.c_str()).has_value());
     });
     return ok ? R"({"ok": true})" : R"({"ok": false})";
 }
