@@ -3,11 +3,27 @@
 
 #include "platform/gdi/win_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace gdi {
+
+// Large pixel stores are taken from the system as whole pages populated at once: every pixel
+// is written as soon as the store exists, and one call that maps the pages costs far less than
+// a page fault for every 4 KiB. Small ones come from the heap.
+void* allocate_pixel_pages(std::size_t bytes);
+void free_pixel_pages(void* p, std::size_t bytes);
+
+template <class T> struct pixel_allocator {
+    using value_type = T;
+    pixel_allocator() = default;
+    template <class U> pixel_allocator(const pixel_allocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(allocate_pixel_pages(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) { free_pixel_pages(p, n * sizeof(T)); }
+    template <class U> bool operator==(const pixel_allocator<U>&) const { return true; }
+};
 
 // Pixels are 0x00RRGGBB, the layout of a 24-bit TrueColor visual; the top byte is always zero.
 using pixel = std::uint32_t;
@@ -44,7 +60,7 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<pixel> pixels_;
+    std::vector<pixel, pixel_allocator<pixel>> pixels_;
 };
 
 } // namespace gdi

@@ -256,8 +256,11 @@ class EndToEnd(unittest.TestCase):
     def test_pixels_travel_through_shared_memory_when_offered_and_without_it_otherwise(self):
         if self.wm != "none":
             self.skipTest("the transport does not depend on the window manager")
-        for without, shared in (((), True), (("MIT-SHM",), False)):
-            with self.subTest(without=without), self.session(without=without) as (server, probe):
+        # Offered and usable; not offered; offered, but the server cannot see our memory.
+        for server_kind, shared in (({}, True), ({"without": ("MIT-SHM",)}, False), ({"own_ipc": True}, False)):
+            if server_kind.get("own_ipc") and subprocess.run(["unshare", "--ipc", "true"]).returncode != 0:
+                continue  # not allowed to make namespaces here
+            with self.subTest(**server_kind), self.session(**server_kind) as (server, probe):
                 run = self.start(server, probe)
                 self.assertShowsSnapshot(probe, run)
                 self.assertTrue(probe.ask(f"cover {run.id}")["covered"])

@@ -33,12 +33,15 @@ class Xvfb:
     """An Xvfb server. `-displayfd` makes the server pick a free display number (it checks the
     /tmp/.X11-unix sockets and /tmp/.X<n>-lock files itself) and write it to a pipe."""
 
-    def __init__(self, depth=24, size=(1024, 768), without=()):
+    def __init__(self, depth=24, size=(1024, 768), without=(), own_ipc=False):
         read_end, write_end = os.pipe()
         disabled = [arg for name in without for arg in ("-extension", name)]
+        # In an IPC namespace of its own the server offers MIT-SHM but sees no client's segment,
+        # as a server on another machine would.
+        isolation = ["unshare", "--ipc"] if own_ipc else []
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size[0]}x{size[1]}x{depth}",
-             "-nolisten", "tcp", "-noreset"] + disabled,
+            isolation + ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size[0]}x{size[1]}x{depth}",
+                         "-nolisten", "tcp", "-noreset"] + disabled,
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -121,11 +124,12 @@ WM_READY = "_NOTICE_TEST_WM_READY"
 
 
 @contextlib.contextmanager
-def session(probe_path, wm="none", depth=24, without=()):
+def session(probe_path, wm="none", depth=24, without=(), own_ipc=False):
     """An Xvfb (and openbox when wm == "openbox") with a probe attached; yields
     (server, probe). The probe is attached before anything else runs, so no window is missed.
-    `without` names server extensions to leave out."""
-    server = Xvfb(depth=depth, without=without)
+    `without` names server extensions to leave out; `own_ipc` gives the server an IPC namespace
+    of its own."""
+    server = Xvfb(depth=depth, without=without, own_ipc=own_ipc)
     scratch = tempfile.mkdtemp(prefix="x11-session-")
     wm_proc = None
     probe = None

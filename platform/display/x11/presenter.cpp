@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <cstring>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
+
+// Linux 5.14 and later; older kernels refuse it, and the pages are made as they are touched.
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 namespace display::x11 {
 
@@ -25,10 +31,13 @@ bool server_offers_shm(connection& c) {
     return ext != nullptr && ext->present != 0;
 }
 
-presenter::presenter(connection& c, xcb_window_t window, const pixel_format& format, bool use_shm)
+presenter::presenter(connection& c, xcb_window_t window, const pixel_format& format, bool use_shm, int width,
+                     int height)
     : c_(c), window_(window), gc_(xcb_generate_id(c.get())), format_(format), want_shm_(use_shm) {
     const std::uint32_t no_exposures = 0;
     xcb_create_gc(c.get(), gc_, window, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
+    // Made now, for the window's size: the server attaches the segment while the program paints.
+    allocate(std::clamp(width, 1, largest_side), std::clamp(height, 1, largest_side));
 }
 
 presenter::~presenter() {
@@ -37,7 +46,7 @@ presenter::~presenter() {
 }
 
 void presenter::release() {
-    if (shm_seg_ != 0) {
+    if (segment_attached()) {
         wait_for_server_reads();
         xcb_shm_detach(c_.get(), shm_seg_);
         shm_seg_ = 0;
@@ -59,35 +68,47 @@ void presenter::allocate(int width, int height) {
     image_ = xcb_image_create_native(c_.get(), static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
                                      XCB_IMAGE_FORMAT_Z_PIXMAP, format_.depth, nullptr, ~0u, nullptr);
     if (image_ == nullptr) return;
-    const std::size_t size = image_->size;
-    if (want_shm_) {
-        const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-        if (id >= 0) {
-            void* addr = shmat(id, nullptr, 0);
-            if (addr != reinterpret_cast<void*>(-1)) {
-                const std::uint32_t seg = xcb_generate_id(c_.get());
-                xcb_generic_error_t* e =
-                    xcb_request_check(c_.get(), xcb_shm_attach_checked(c_.get(), seg, static_cast<std::uint32_t>(id), 0));
-                if (e == nullptr) {
-                    shm_addr_ = addr;
-                    shm_seg_ = seg;
-                } else {
-                    std::free(e);
-                    shmdt(addr);
-                    want_shm_ = false; // a server that cannot see our memory never will
-                }
-            }
-            // Marked for removal at once: the segment goes when both sides detach, even if we die.
-            shmctl(id, IPC_RMID, nullptr);
-        }
-    }
+    fresh_ = true;
+    if (want_shm_) attach_segment(image_->size);
     if (shm_addr_ != nullptr) {
         image_->data = static_cast<std::uint8_t*>(shm_addr_);
     } else {
-        heap_.assign(size, 0);
+        heap_.assign(image_->size, 0);
         image_->data = heap_.data();
     }
-    std::memset(image_->data, 0, size);
+}
+
+void presenter::attach_segment(std::size_t size) {
+    const int id = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    if (id < 0) return;
+    void* addr = shmat(id, nullptr, 0);
+    // Marked for removal at once, so that it goes when both sides detach even if we die; Linux
+    // still lets the server attach it.
+    shmctl(id, IPC_RMID, nullptr);
+    if (addr == reinterpret_cast<void*>(-1)) return;
+    // Every byte is written before the first put: the pages are made in one go.
+    madvise(addr, size, MADV_POPULATE_WRITE);
+    shm_addr_ = addr;
+    shm_seg_ = xcb_generate_id(c_.get());
+    attach_ = xcb_shm_attach_checked(c_.get(), shm_seg_, static_cast<std::uint32_t>(id), 0);
+    attach_pending_ = true;
+}
+
+bool presenter::segment_attached() {
+    if (attach_pending_) {
+        attach_pending_ = false;
+        if (xcb_generic_error_t* e = xcb_request_check(c_.get(), attach_)) {
+            // A server that cannot see our memory never will: the copy moves to the heap.
+            std::free(e);
+            heap_.assign(static_cast<std::uint8_t*>(shm_addr_), static_cast<std::uint8_t*>(shm_addr_) + image_->size);
+            image_->data = heap_.data();
+            shmdt(shm_addr_);
+            shm_addr_ = nullptr;
+            shm_seg_ = 0;
+            want_shm_ = false;
+        }
+    }
+    return shm_seg_ != 0;
 }
 
 void presenter::wait_for_server_reads() {
@@ -116,12 +137,11 @@ void presenter::present(const gdi::surface& pixels, const gdi::region& dirty) {
     const int width = std::min(pixels.width(), largest_side);
     const int height = std::min(pixels.height(), largest_side);
     if (width <= 0 || height <= 0) return;
+    if (image_ == nullptr || image_->width != width || image_->height != height) allocate(width, height);
+    if (image_ == nullptr) return;
     gdi::region area = dirty;
-    if (image_ == nullptr || image_->width != width || image_->height != height) {
-        allocate(width, height);
-        if (image_ == nullptr) return;
-        area = gdi::region(RECT{0, 0, width, height}); // a new copy has nothing in it yet
-    }
+    if (fresh_) area = gdi::region(RECT{0, 0, width, height}); // a new copy has nothing in it yet
+    fresh_ = false;
     wait_for_server_reads();
     area.intersect(RECT{0, 0, width, height});
     for (const RECT& r : area.rects()) copy_in(pixels, r);
@@ -129,7 +149,7 @@ void presenter::present(const gdi::surface& pixels, const gdi::region& dirty) {
 }
 
 void presenter::redraw(const RECT& r) {
-    if (image_ != nullptr) send(clipped(r, image_->width, image_->height));
+    if (image_ != nullptr && !fresh_) send(clipped(r, image_->width, image_->height));
 }
 
 void presenter::send(const RECT& r) {
@@ -138,7 +158,7 @@ void presenter::send(const RECT& r) {
     const auto h = static_cast<std::uint16_t>(r.bottom - r.top);
     const auto x = static_cast<std::int16_t>(r.left);
     const auto y = static_cast<std::int16_t>(r.top);
-    if (shm_seg_ != 0) {
+    if (segment_attached()) {
         xcb_shm_put_image(c_.get(), window_, gc_, image_->width, image_->height, static_cast<std::uint16_t>(x),
                           static_cast<std::uint16_t>(y), w, h, x, y, format_.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
                           shm_seg_, 0);

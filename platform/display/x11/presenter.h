@@ -16,7 +16,8 @@ namespace display::x11 {
 
 class presenter {
 public:
-    presenter(connection& c, xcb_window_t window, const pixel_format& format, bool use_shm);
+    // The copy is made for a window of `width` x `height`; another size makes it again.
+    presenter(connection& c, xcb_window_t window, const pixel_format& format, bool use_shm, int width, int height);
     ~presenter();
     presenter(const presenter&) = delete;
     presenter& operator=(const presenter&) = delete;
@@ -25,10 +26,12 @@ public:
     void present(const gdi::surface& pixels, const gdi::region& dirty);
     // Shows `r` of the copy again.
     void redraw(const RECT& r);
-    bool uses_shm() const { return shm_seg_ != 0; }
 
 private:
     void allocate(int width, int height);
+    void attach_segment(std::size_t size);
+    // Whether the segment is attached on the server's side, finding out when not yet known.
+    bool segment_attached();
     void release();
     void copy_in(const gdi::surface& pixels, const RECT& r);
     void send(const RECT& r);
@@ -44,6 +47,9 @@ private:
     std::vector<std::uint8_t> staging_;
     void* shm_addr_ = nullptr;
     std::uint32_t shm_seg_ = 0;
+    xcb_void_cookie_t attach_{};
+    bool attach_pending_ = false; // attached, unless the server refused: not asked yet
+    bool fresh_ = false;          // nothing presented into the copy yet
     bool server_reading_ = false; // a shared-memory put may still be reading the segment
 };
 

@@ -80,7 +80,7 @@ void x11_display::create_window(window_id id, const window_traits& traits) {
     w.id = id;
     w.xid = xid;
     w.traits = traits;
-    w.shown = std::make_unique<presenter>(c, xid, s_.format, s_.shm);
+    w.shown = std::make_unique<presenter>(c, xid, s_.format, s_.shm, width, height);
     if (started_) show_cursor(w);
 }
 
