@@ -80,7 +80,7 @@ public:
     virtual void destroy_window(window_id id) = 0;
     virtual void show_window(window_id id, bool visible) = 0;
     virtual void move_window(window_id id, const RECT& frame) = 0;
-    virtual void set_title(window_id id, const std::string& title) = 0;
+    virtual void set_title(window_id id, const std::string& title) = 0; // UTF-8
     // Brings the window to the foreground and gives it the keyboard.
     virtual void activate(window_id id) = 0;
     virtual void set_cursor(window_id id, cursor_shape shape) = 0;

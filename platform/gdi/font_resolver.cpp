@@ -58,22 +58,10 @@ struct request {
 
 // Face names are narrow text like any other; fontconfig wants UTF-8.
 std::string face_name_utf8(const LOGFONT& lf) {
-    std::string out;
-    for (std::size_t i = 0; i < LF_FACESIZE && lf.lfFaceName[i] != '\0'; ++i) {
-        const char32_t c = cp1252_to_unicode(static_cast<unsigned char>(lf.lfFaceName[i]));
-        if (c >= 'A' && c <= 'Z') {
-            out += static_cast<char>(c - 'A' + 'a');
-        } else if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
+    const std::string_view name(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+    std::string out = cp1252_to_utf8(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;
 }
 

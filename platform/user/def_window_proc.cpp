@@ -1,4 +1,5 @@
 // Default processing: what a window does with a message its own procedure leaves alone.
+#include "platform/gdi/code_page.h"
 #include "platform/user/internal.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SETTEXT: {
         w->text = lparam != 0 ? reinterpret_cast<LPCSTR>(lparam) : "";
         if (w->top && w->top->registered)
-            if (display::backend* b = display::current()) b->set_title(backend_id(w), w->text);
+            if (display::backend* b = display::current()) b->set_title(backend_id(w), gdi::cp1252_to_utf8(w->text));
         return TRUE;
     }
     case WM_GETTEXT: {

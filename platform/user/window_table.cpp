@@ -1,5 +1,6 @@
 // The table of windows and classes: handles, registration, creation and destruction.
 #include "platform/display/backend.h"
+#include "platform/gdi/code_page.h"
 #include "platform/user/internal.h"
 
 #include <algorithm>
@@ -207,7 +208,7 @@ HWND create_window(const CREATESTRUCT& cs, window_class* cls) {
     if (!child) {
         display::window_traits traits;
         traits.frame = w->rect;
-        traits.title = w->text;
+        traits.title = gdi::cp1252_to_utf8(w->text);
         traits.dialog = (cs.style & DS_MODALFRAME) != 0 || (cs.dwExStyle & WS_EX_DLGMODALFRAME) != 0;
         traits.fixed_size = (cs.style & WS_THICKFRAME) == 0;
         traits.minimize_box = (cs.style & WS_SYSMENU) && (cs.style & WS_MINIMIZEBOX) && (cs.style & WS_CAPTION);

@@ -29,6 +29,19 @@ TEST_F(Messages, CreationSendsNcCreateCreateSizeMoveThenShows) {
     DestroyWindow(top);
 }
 
+TEST_F(Messages, TheDisplayGetsTheTitleAsUtf8) {
+    // Window text is Windows-1252; the desktop shows titles in UTF-8.
+    HWND top = CreateWindowEx(0, "Spy", "Caf\xE9 \x80 5", WS_POPUP | WS_VISIBLE, 0, 0, 50, 20, nullptr, nullptr,
+                              nullptr, nullptr);
+    ASSERT_NE(top, nullptr);
+    const auto* shown = screen->window(screen->newest_window());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->traits.title, "Caf\xC3\xA9 \xE2\x82\xAC 5");
+    SetWindowText(top, "\x93Hi\x94");
+    EXPECT_EQ(shown->traits.title, "\xE2\x80\x9CHi\xE2\x80\x9D");
+    DestroyWindow(top);
+}
+
 TEST_F(Messages, AFailingCreateLeavesNothingBehind) {
     spy::behaviour() = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
         if (m == WM_CREATE) return -1;
