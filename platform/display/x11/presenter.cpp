@@ -145,30 +145,42 @@ void presenter::present(const gdi::surface& pixels, const gdi::region& dirty) {
     wait_for_server_reads();
     area.intersect(RECT{0, 0, width, height});
     for (const RECT& r : area.rects()) copy_in(pixels, r);
-    for (const RECT& r : area.rects()) send(r);
+    unsigned int last = 0;
+    for (const RECT& r : area.rects()) last = send(r);
+    const auto& sent = area.rects();
+    if (sent.size() == 1 && sent.front().left == 0 && sent.front().top == 0 && sent.front().right == width &&
+        sent.front().bottom == height) {
+        whole_sent_ = true;
+        whole_sequence_ = last;
+    }
 }
 
-void presenter::redraw(const RECT& r) {
-    if (image_ != nullptr && !fresh_) send(clipped(r, image_->width, image_->height));
+void presenter::redraw(const RECT& r, std::uint32_t reported_after) {
+    if (image_ == nullptr || fresh_) return;
+    // Exposed before the server drew a put of the whole copy (as when a window is mapped and
+    // its first frame follows at once): already repaired.
+    if (whole_sent_ && static_cast<std::int32_t>(reported_after - whole_sequence_) < 0) return;
+    send(clipped(r, image_->width, image_->height));
 }
 
-void presenter::send(const RECT& r) {
-    if (gdi::rect_empty(r)) return;
+unsigned int presenter::send(const RECT& r) {
+    if (gdi::rect_empty(r)) return 0;
     const auto w = static_cast<std::uint16_t>(r.right - r.left);
     const auto h = static_cast<std::uint16_t>(r.bottom - r.top);
     const auto x = static_cast<std::int16_t>(r.left);
     const auto y = static_cast<std::int16_t>(r.top);
     if (segment_attached()) {
-        xcb_shm_put_image(c_.get(), window_, gc_, image_->width, image_->height, static_cast<std::uint16_t>(x),
-                          static_cast<std::uint16_t>(y), w, h, x, y, format_.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                          shm_seg_, 0);
         server_reading_ = true;
-        return;
+        return xcb_shm_put_image(c_.get(), window_, gc_, image_->width, image_->height, static_cast<std::uint16_t>(x),
+                                 static_cast<std::uint16_t>(y), w, h, x, y, format_.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                                 shm_seg_, 0)
+            .sequence;
     }
     // The request's own header counts against the limit; big requests add four bytes to it.
     const std::size_t max_bytes = std::size_t{xcb_get_maximum_request_length(c_.get())} * 4 -
                                   sizeof(xcb_put_image_request_t) - 4;
     const std::size_t bytes_per_pixel = format_.bits_per_pixel / 8;
+    unsigned int last = 0;
     for (const RECT& piece : image_pieces(r, format_, max_bytes)) {
         const int pw = piece.right - piece.left;
         const int ph = piece.bottom - piece.top;
@@ -179,11 +191,13 @@ void presenter::send(const RECT& r) {
                         image_->data + static_cast<std::size_t>(piece.top + k) * image_->stride +
                             piece.left * bytes_per_pixel,
                         pw * bytes_per_pixel);
-        xcb_put_image(c_.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<std::uint16_t>(pw),
-                      static_cast<std::uint16_t>(ph), static_cast<std::int16_t>(piece.left),
-                      static_cast<std::int16_t>(piece.top), 0, format_.depth,
-                      static_cast<std::uint32_t>(staging_.size()), staging_.data());
+        last = xcb_put_image(c_.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<std::uint16_t>(pw),
+                             static_cast<std::uint16_t>(ph), static_cast<std::int16_t>(piece.left),
+                             static_cast<std::int16_t>(piece.top), 0, format_.depth,
+                             static_cast<std::uint32_t>(staging_.size()), staging_.data())
+                   .sequence;
     }
+    return last;
 }
 
 } // namespace display::x11

@@ -24,8 +24,11 @@ public:
 
     // Takes `dirty` of `pixels` into the copy and shows it.
     void present(const gdi::surface& pixels, const gdi::region& dirty);
-    // Shows `r` of the copy again.
-    void redraw(const RECT& r);
+    // Shows `r` of the copy again, for an exposure the server reported after the request with
+    // the sequence number `reported_after`.
+    void redraw(const RECT& r, std::uint32_t reported_after);
+    // Whether anything has been presented since the copy was made.
+    bool has_frame() const { return image_ != nullptr && !fresh_; }
 
 private:
     void allocate(int width, int height);
@@ -34,7 +37,8 @@ private:
     bool segment_attached();
     void release();
     void copy_in(const gdi::surface& pixels, const RECT& r);
-    void send(const RECT& r);
+    // The sequence number of the last request it took; 0 for nothing sent.
+    unsigned int send(const RECT& r);
     void wait_for_server_reads();
 
     connection& c_;
@@ -50,6 +54,8 @@ private:
     xcb_void_cookie_t attach_{};
     bool attach_pending_ = false; // attached, unless the server refused: not asked yet
     bool fresh_ = false;          // nothing presented into the copy yet
+    bool whole_sent_ = false;     // a put of the whole copy has gone out, as request
+    std::uint32_t whole_sequence_ = 0;
     bool server_reading_ = false; // a shared-memory put may still be reading the segment
 };
 

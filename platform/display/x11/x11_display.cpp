@@ -55,6 +55,7 @@ private:
     void destroy(x11_window& w);
     void drain();
     void show_cursor(x11_window& w);
+    void map_if_pending(x11_window& w);
     void finish_start();
 
     desktop_resources desktop_;
@@ -97,10 +98,17 @@ void x11_display::show_window(window_id id, bool visible) {
     connection& c = *s_.conn;
     w->asked_mapped = visible;
     if (visible) {
-        xcb_map_window(c.get(), w->xid);
+        // A window goes up with its first frame rather than blank before it; one that has shown
+        // a frame already is mapped at once, and its copy answers the Expose.
+        if (w->shown->has_frame()) xcb_map_window(c.get(), w->xid);
+        else w->map_pending = true;
         return;
     }
     w->activate_when_mapped = false;
+    if (w->map_pending) {
+        w->map_pending = false; // the server never heard of it
+        return;
+    }
     xcb_unmap_window(c.get(), w->xid);
     // ICCCM withdrawal: a synthetic UnmapNotify tells a reparenting window manager, whose frame
     // would otherwise hide the real one from it.
@@ -160,7 +168,16 @@ void x11_display::finish_start() {
 }
 
 void x11_display::present(window_id id, const gdi::surface& pixels, const gdi::region& dirty) {
-    if (x11_window* w = s_.find_id(id)) w->shown->present(pixels, dirty);
+    x11_window* w = s_.find_id(id);
+    if (w == nullptr) return;
+    map_if_pending(*w); // first: a put to a window that is not mapped is lost
+    w->shown->present(pixels, dirty);
+}
+
+void x11_display::map_if_pending(x11_window& w) {
+    if (!w.map_pending) return;
+    w.map_pending = false;
+    xcb_map_window(s_.conn->get(), w.xid);
 }
 
 void x11_display::drain() {
@@ -185,6 +202,8 @@ std::optional<event> x11_display::poll_event() {
 }
 
 std::optional<event> x11_display::wait_event(std::optional<clock::time_point> deadline) {
+    // A window shown without anything to present still goes up before the program sleeps.
+    for (auto& [xid, w] : s_.windows) map_if_pending(w);
     if (!started_) finish_start();
     for (;;) {
         if (auto e = poll_event()) return e;

@@ -20,6 +20,7 @@ struct x11_window {
     xcb_window_t xid = XCB_NONE;
     window_traits traits;
     bool asked_mapped = false;        // what the program wants
+    bool map_pending = false;         // shown, and to be mapped with its first frame
     bool mapped = false;              // what the server last said
     bool activate_when_mapped = false;
     bool wm_state_iconic = false;     // WM_STATE says IconicState
