@@ -53,25 +53,6 @@ bool holds_control_characters(const std::string& text) {
     return false;
 }
 
-// The program's narrow text is Windows-1252; the desktop reads names and links as UTF-8.
-std::string to_utf8(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        const char32_t u = gdi::cp1252_to_unicode(static_cast<unsigned char>(c));
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
-}
-
 std::vector<pid_t>& unreaped() {
     static std::vector<pid_t> children;
     return children;
@@ -129,7 +110,7 @@ HINSTANCE ShellExecute(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR
     if (target.front() == '-' || holds_control_characters(target)) return result(SE_ERR_ACCESSDENIED);
 
     pid_t pid = 0;
-    switch (spawn_opener(to_utf8(target), directory, &pid)) {
+    switch (spawn_opener(gdi::cp1252_to_utf8(target), directory, &pid)) {
     case 0: unreaped().push_back(pid); return result(opened);
     case ENOMEM:
     case EAGAIN: return result(SE_ERR_OOM);
