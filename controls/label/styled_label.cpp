@@ -2,7 +2,27 @@
 // builds from its LOGFONT, the synchronous repaint, and the configuration operations.
 #include "controls/label/styled_label.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+
+namespace {
+
+// Whole points in tenths, as the font wants them; sizes beyond what tenths can say are the
+// largest there is.
+int tenths_of_point(int points) {
+    return static_cast<int>(std::clamp<long long>(points * 10LL, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// Whole degrees in tenths. An angle too large for tenths is the same angle less whole turns.
+LONG tenths_of_degree(int degrees) {
+    const long long tenths = degrees * 10LL;
+    if (tenths >= std::numeric_limits<LONG>::min() && tenths <= std::numeric_limits<LONG>::max())
+        return static_cast<LONG>(tenths);
+    return static_cast<LONG>(degrees % 360 * 10);
+}
+
+} // namespace
 
 BEGIN_MESSAGE_MAP(CStyledLabel, CStatic)
 ON_WM_TIMER()
@@ -139,7 +159,7 @@ CStyledLabel& CStyledLabel::SetItalic(BOOL bItalic) {
 // and only its height and width are taken over, so weight, style, face and angle stay as they are.
 CStyledLabel& CStyledLabel::SetPointSize(int nPointSize) {
     CFont font;
-    font.CreatePointFont(nPointSize * 10, m_logFont.lfFaceName);
+    font.CreatePointFont(tenths_of_point(nPointSize), m_logFont.lfFaceName);
     LOGFONT lf = m_logFont; // a font that could not be made leaves the size as it was
     font.GetObject(sizeof(LOGFONT), &lf);
     m_logFont.lfHeight = lf.lfHeight;
@@ -181,8 +201,7 @@ CStyledLabel& CStyledLabel::SetRelief(BOOL bRelief, BOOL bDownRight) {
 
 // The angle lives in the font; whether the text is drawn turned is the label's own choice.
 CStyledLabel& CStyledLabel::SetRotation(int nAngle, BOOL bRotated) {
-    m_logFont.lfEscapement = nAngle * 10;
-    m_logFont.lfOrientation = nAngle * 10;
+    m_logFont.lfEscapement = m_logFont.lfOrientation = tenths_of_degree(nAngle);
     m_bRotated = bRotated;
     RebuildFont();
     Redraw();

@@ -27,5 +27,8 @@ struct thread_state {
 
 thread_state& state();
 void free_temporaries();
+// The application stops naming `wnd` as its main window: the window went, or never came, or the
+// object itself is going. Nothing may call through a main window that is gone.
+void forget_main_window(const CWnd* wnd);
 
 } // namespace afx

@@ -52,15 +52,20 @@ CDialog::CDialog(UINT template_id, CWnd* parent)
     : m_lpszTemplateName(MAKEINTRESOURCE(static_cast<WORD>(template_id))), m_pParentWnd(parent) {}
 
 INT_PTR CDialog::DoModal() {
+    // A dialog that cannot be made is no main window of anybody's.
+    auto fail = [this] {
+        afx::forget_main_window(this);
+        return INT_PTR{-1};
+    };
     HINSTANCE instance = AfxGetResourceHandle();
     HRSRC found = ::FindResource(instance, m_lpszTemplateName, RT_DIALOG);
-    if (found == nullptr) return -1;
+    if (found == nullptr) return fail();
     const auto* bytes = static_cast<const std::uint8_t*>(::LockResource(::LoadResource(instance, found)));
     const DWORD size = ::SizeofResource(instance, found);
-    if (bytes == nullptr) return -1;
+    if (bytes == nullptr) return fail();
     const std::span<const std::uint8_t> tpl(bytes, size);
     const auto parsed = resources::parse_dialog_template(tpl);
-    if (!parsed) return -1;
+    if (!parsed) return fail();
     m_bAutoCenter = parsed->x == 0 && parsed->y == 0 && (parsed->style & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN)) == 0;
 
     HWND owner = m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : nullptr;
@@ -69,7 +74,7 @@ INT_PTR CDialog::DoModal() {
     unhook_window_create();
     if (dialog == nullptr) {
         if (m_hWnd != nullptr) Detach();
-        return -1;
+        return fail();
     }
     m_nModalResult = user::run_modal(
         dialog,

@@ -1,6 +1,10 @@
 // The drawing classes: objects owning drawing handles, device contexts and painting contexts.
 #include "platform/afx/afx_state.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
 IMPLEMENT_DYNAMIC(CGdiObject, CObject)
 IMPLEMENT_DYNAMIC(CFont, CGdiObject)
 IMPLEMENT_DYNAMIC(CBrush, CGdiObject)
@@ -68,8 +72,10 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONT* source, CDC* dc) {
     if (source == nullptr) return FALSE;
     LOGFONT lf = *source;
     HDC measure = dc != nullptr ? dc->m_hAttribDC : ::GetDC(nullptr);
-    // Tenths of a point to pixels, truncating as the framework always has.
-    lf.lfHeight = -std::abs(::GetDeviceCaps(measure, LOGPIXELSY) * lf.lfHeight / 720);
+    // Tenths of a point to pixels, truncating as the framework always has; wide enough that no
+    // size overflows on the way.
+    const long long pixels = std::llabs(::GetDeviceCaps(measure, LOGPIXELSY) * static_cast<long long>(lf.lfHeight) / 720);
+    lf.lfHeight = static_cast<LONG>(-std::min<long long>(pixels, std::numeric_limits<LONG>::max()));
     if (dc == nullptr) ::ReleaseDC(nullptr, measure);
     return CreateFontIndirect(&lf);
 }

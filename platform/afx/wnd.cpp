@@ -19,6 +19,10 @@ void free_temporaries() {
     st.temporary_contexts.clear();
 }
 
+void forget_main_window(const CWnd* wnd) {
+    if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == wnd) app->m_pMainWnd = nullptr;
+}
+
 namespace {
 
 // Exceptions end at the message boundary: the message counts as handled with a failure result.
@@ -56,6 +60,7 @@ ON_WM_SYSCOLORCHANGE()
 END_MESSAGE_MAP()
 
 CWnd::~CWnd() {
+    afx::forget_main_window(this);
     if (m_hWnd != nullptr && ::IsWindow(m_hWnd) && FromHandlePermanent(m_hWnd) == this) {
         // An object that goes before its window takes the window with it.
         ::DestroyWindow(m_hWnd);
@@ -156,7 +161,7 @@ LRESULT CWnd::Default() {
 }
 
 void CWnd::OnNcDestroy() {
-    if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+    afx::forget_main_window(this);
     Default();
     // Give the window back its own procedure for whatever it still receives.
     if (m_pfnSuper != nullptr && ::IsWindow(m_hWnd) &&

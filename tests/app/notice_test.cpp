@@ -339,10 +339,32 @@ TEST_F(Notice, TheEntryRunsTheNoticeOnceWhateverTheCommandLineAndLeavesNothing) 
 TEST_F(Notice, AMissingTemplateFailsWithMinusOneAndLeavesNothing) {
     const std::size_t objects = gdi::live_object_count();
     CDialog missing(999);
+    AfxGetApp()->m_pMainWnd = &missing;
     screen->on_idle = [](display::headless_display&) { FAIL() << "nothing should be shown"; };
     EXPECT_EQ(missing.DoModal(), -1);
     EXPECT_EQ(missing.m_hWnd, nullptr);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr); // a dialog that never came is nobody's main window
     EXPECT_EQ(gdi::live_object_count(), objects);
+}
+
+TEST_F(Notice, TheEntryEndsQuietlyWhenTheNoticeCannotBeMadeAndKeepsNoReferenceToIt) {
+    // A module without resources: the notice's template is missing there.
+    const auto foreign = reinterpret_cast<HINSTANCE>(0x5150);
+    screen->on_idle = [](display::headless_display&) { FAIL() << "nothing should be shown"; };
+    std::string command_line;
+    EXPECT_EQ(AfxWinMain(foreign, nullptr, command_line.data(), SW_SHOWDEFAULT), 0);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    AFX_MODULE_STATE* state = AfxGetModuleState();
+    state->m_hCurrentInstanceHandle = state->m_hCurrentResourceHandle = resources::module_instance();
+    theApp.m_hInstance = resources::module_instance();
+}
+
+TEST_F(Notice, AWindowObjectThatGoesIsNoLongerTheMainWindow) {
+    {
+        CWnd never_made;
+        AfxGetApp()->m_pMainWnd = &never_made;
+    }
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // configuration operation changes and which of them repaint, and what the label owns and frees.
 #include "tests/controls/label_support.h"
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -133,6 +134,46 @@ TEST_F(LabelState, RotationIsTheFontsAngleAndSeparatelyTheChoiceToTurnTheText) {
     label.SetRotation(-30, TRUE);
     EXPECT_EQ(label.m_logFont.lfEscapement, -300);
     EXPECT_TRUE(label.m_bRotated);
+}
+
+TEST_F(LabelState, EveryPointSizeAndAngleHasADefinedResultUpToTheExtremes) {
+    probe_label label;
+    bind(label, {10, 10, 200, 40}, SS_LEFT, "text");
+    // Heights at 96 DPI, from the size in tenths (saturated) x 96 / 720, truncated.
+    struct {
+        int points;
+        LONG height;
+    } sizes[] = {
+        {12, -16},
+        {-12, -16},
+        {0, 0},
+        {214748364, -286331152},
+        {214748365, -286331152}, // the tenths saturate
+        {INT_MAX, -286331152},
+        {INT_MIN, -286331153},
+    };
+    for (const auto& c : sizes) {
+        label.SetPointSize(c.points);
+        EXPECT_EQ(label.m_logFont.lfHeight, c.height) << c.points;
+        EXPECT_NE(label.m_font.GetSafeHandle(), nullptr) << c.points;
+    }
+    // Angles whose tenths do not fit are the same direction less whole turns.
+    struct {
+        int degrees;
+        LONG tenths;
+    } angles[] = {
+        {45, 450}, {-30, -300}, {720, 7200}, {214748364, 2147483640}, {-214748364, -2147483640},
+        {214748365, 850}, {-214748365, -850}, {INT_MAX, 1270}, {INT_MIN, -1280},
+    };
+    for (const auto& c : angles) {
+        label.SetRotation(c.degrees, TRUE);
+        EXPECT_EQ(label.m_logFont.lfEscapement, c.tenths) << c.degrees;
+        EXPECT_EQ(label.m_logFont.lfOrientation, c.tenths) << c.degrees;
+    }
+    // The largest font there is still paints, turned, within the label.
+    label.SetPointSize(INT_MAX).SetRotation(INT_MIN, TRUE);
+    label.Invalidate();
+    pump();
 }
 
 TEST_F(LabelState, AFaceNameIsCutTo31CharactersAndTerminated) {
