@@ -1,6 +1,6 @@
 // ShellExecute on the desktop: "open" hands the target to the desktop's opener. The target comes
 // from outside the program (a label's text, say), so it only ever travels as one argument of a
-// program started directly with posix_spawnp: no command interpreter sees it, and it can never
+// program started directly with posix_spawn: no command interpreter sees it, and it can never
 // become a command. A target the opener would misread is refused before anything is started.
 //
 // The opener is not waited for. Its process is reaped later without blocking: each call first
@@ -17,12 +17,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <spawn.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -35,10 +39,33 @@ constexpr int opened = 42;
 
 HINSTANCE result(int code) { return reinterpret_cast<HINSTANCE>(static_cast<std::uintptr_t>(code)); }
 
-// NOTICE_OPENER lets a test put a recorder of its own in the desktop's place.
-const char* opener() {
-    const char* named = std::getenv("NOTICE_OPENER");
-    return named != nullptr && *named != '\0' ? named : "xdg-open";
+// The desktop's opener, looked up in PATH as a shell would, except that only absolute directories
+// count: an empty or relative entry names the working directory, where anybody may have left a
+// program of that name. Without PATH, the system's default search path.
+std::optional<std::string> find_opener() {
+    constexpr std::string_view name = "xdg-open";
+    std::string path;
+    if (const char* set = std::getenv("PATH"); set != nullptr) {
+        path = set;
+    } else {
+        path.resize(::confstr(_CS_PATH, nullptr, 0));
+        if (!path.empty()) ::confstr(_CS_PATH, path.data(), path.size());
+        path.resize(std::strlen(path.c_str()));
+    }
+    for (std::size_t start = 0; start <= path.size();) {
+        std::size_t end = path.find(':', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string_view dir(path.data() + start, end - start);
+        start = end + 1;
+        if (dir.empty() || dir.front() != '/') continue;
+        std::string candidate(dir);
+        if (candidate.back() != '/') candidate += '/';
+        candidate += name;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return std::nullopt;
 }
 
 bool is_open_verb(LPCSTR verb) { return verb == nullptr || strcasecmp(verb, "open") == 0; }
@@ -67,7 +94,7 @@ void reap_ended_openers() {
 }
 
 // Starts the opener on the target; 0 or the errno of the failure.
-int spawn_opener(const std::string& target, LPCSTR directory, pid_t* pid) {
+int spawn_opener(const std::string& opener, const std::string& target, LPCSTR directory, pid_t* pid) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     if (posix_spawn_file_actions_init(&actions) != 0) return ENOMEM;
@@ -86,10 +113,10 @@ int spawn_opener(const std::string& target, LPCSTR directory, pid_t* pid) {
     if (error == 0) error = posix_spawnattr_setsigdefault(&attributes, &all);
     if (error == 0) error = posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     if (error == 0) {
-        std::string program = opener();
+        std::string program = opener;
         std::string argument = target;
         char* argv[] = {program.data(), argument.data(), nullptr};
-        error = posix_spawnp(pid, program.c_str(), &actions, &attributes, argv, environ);
+        error = posix_spawn(pid, program.c_str(), &actions, &attributes, argv, environ);
     }
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
@@ -109,8 +136,10 @@ HINSTANCE ShellExecute(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR
     const std::string target = file;
     if (target.front() == '-' || holds_control_characters(target)) return result(SE_ERR_ACCESSDENIED);
 
+    const auto opener = find_opener();
+    if (!opener) return result(SE_ERR_NOASSOC);
     pid_t pid = 0;
-    switch (spawn_opener(gdi::cp1252_to_utf8(target), directory, &pid)) {
+    switch (spawn_opener(*opener, gdi::cp1252_to_utf8(target), directory, &pid)) {
     case 0: unreaped().push_back(pid); return result(opened);
     case ENOMEM:
     case EAGAIN: return result(SE_ERR_OOM);

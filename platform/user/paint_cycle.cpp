@@ -8,10 +8,10 @@
 // children and so passes its invalidations on to the children it overlaps.
 #include "platform/gdi/surface_dc.h"
 #include "platform/user/internal.h"
+#include "platform/user/paint_check.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -69,10 +69,15 @@ gdi::region update_on_surface(const window* w) {
     return r;
 }
 
-// With NOTICE_PAINT_CHECK set in the environment, a paint that leaves its context changed is
-// named on stderr: every paint is to put back what it changes, and this finds the ones that forget.
+bool& paint_check_on() {
+    static bool on = false;
+    return on;
+}
+
+// With the paint check on, a paint that leaves its context changed is named on stderr: every
+// paint is to put back what it changes, and this finds the ones that forget.
 void check_restored(const window* w, HDC dc) {
-    if (std::getenv("NOTICE_PAINT_CHECK") == nullptr) return;
+    if (!paint_check_on()) return;
     std::string changed;
     const auto note = [&](bool differs, const char* what) {
         if (!differs) return;
@@ -101,6 +106,8 @@ std::set<HDC>& screen_dcs() {
 }
 
 } // namespace
+
+void check_paints_restore_context(bool on) { paint_check_on() = on; }
 
 gdi::region visible_region(const window* w, bool client_area) {
     if (!shown_on_screen(w)) return {};

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -78,11 +81,30 @@ TEST(ShellExecute, RunsTheOpenerInTheDirectoryAsked) {
     EXPECT_EQ(calls[0].directory, where);
 }
 
-TEST(ShellExecute, WithoutAnOpenerThereIsNoAssociation) {
-    ::setenv("NOTICE_OPENER", "/nonexistent/notice-opener", 1);
-    EXPECT_EQ(code_of(ShellExecute(nullptr, "open", "https://example.com", nullptr, nullptr, SW_SHOWNORMAL)),
-              SE_ERR_NOASSOC);
-    ::unsetenv("NOTICE_OPENER");
+// An opener the working directory or a relative PATH entry offers is never run: anybody may have
+// put it there. Only when PATH leads to no opener at all is there no association.
+TEST(ShellExecute, TheOpenerIsLookedUpOnlyInAbsolutePathDirectories) {
+    test::recording_opener planted; // its directory becomes the working one
+    const std::string saved_path = std::getenv("PATH");
+    const auto saved_cwd = std::filesystem::current_path();
+    std::filesystem::current_path(planted.dir());
+    std::filesystem::create_directory("bin");
+    std::filesystem::copy_file("xdg-open", "bin/xdg-open");
+    for (const char* path : {"", ":", "/nonexistent::/nonexistent", ".", "bin", "./bin:bin/"}) {
+        ::setenv("PATH", path, 1);
+        EXPECT_EQ(code_of(ShellExecute(nullptr, "open", "https://example.com", nullptr, nullptr, SW_SHOWNORMAL)),
+                  SE_ERR_NOASSOC)
+            << "PATH=" << path;
+    }
+    // The same opener through an absolute entry, even a late one and with a trailing slash.
+    const std::string absolute = "/nonexistent::" + (planted.dir() / "bin/").string();
+    ::setenv("PATH", absolute.c_str(), 1);
+    EXPECT_GT(code_of(ShellExecute(nullptr, "open", "https://example.com", nullptr, nullptr, SW_SHOWNORMAL)), 32);
+    ::setenv("PATH", saved_path.c_str(), 1);
+    std::filesystem::current_path(saved_cwd);
+    const auto calls = planted.calls();
+    ASSERT_EQ(calls.size(), 1u) << "an opener from the working directory ran";
+    EXPECT_EQ(calls[0].arguments, std::vector<std::string>{"https://example.com"});
 }
 
 TEST(ShellExecute, EndedOpenersAreReapedByTheNextCall) {

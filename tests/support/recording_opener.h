@@ -1,5 +1,5 @@
-// A stand-in for the desktop's opener: a small script of the test's own, named by NOTICE_OPENER,
-// that writes the arguments of every call into a pipe the test reads. The test learns that the
+// A stand-in for the desktop's opener: a small script of the test's own, found first in PATH under
+// the opener's name, that writes the arguments of every call into a pipe the test reads. The test learns that the
 // openers are done when the pipe reaches its end, so it never sleeps or guesses a time.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ public:
         write_end_ = fds[1];
         // Only the write end reaches the opener; the test keeps the read end to itself.
         ::fcntl(read_end_, F_SETFD, FD_CLOEXEC);
-        script_ = dir_ / "opener";
+        script_ = dir_ / "xdg-open";
         {
             std::ofstream s(script_);
             // Each call: its working directory, its argument count, then its arguments, each
@@ -39,10 +40,13 @@ public:
               << "printf '%s\\0' \"$(pwd)\" \"$#\" \"$@\" > /dev/fd/" << write_end_ << "\n";
         }
         std::filesystem::permissions(script_, std::filesystem::perms::owner_all);
-        ::setenv("NOTICE_OPENER", script_.c_str(), 1);
+        const char* path = std::getenv("PATH");
+        saved_path_ = path != nullptr ? std::optional<std::string>(path) : std::nullopt;
+        ::setenv("PATH", (dir_.string() + ":" + saved_path_.value_or("/usr/bin:/bin")).c_str(), 1);
     }
     ~recording_opener() {
-        ::unsetenv("NOTICE_OPENER");
+        if (saved_path_) ::setenv("PATH", saved_path_->c_str(), 1);
+        else ::unsetenv("PATH");
         if (write_end_ >= 0) ::close(write_end_);
         ::close(read_end_);
         std::error_code ignored;
@@ -93,6 +97,7 @@ public:
 private:
     std::filesystem::path dir_;
     std::filesystem::path script_;
+    std::optional<std::string> saved_path_;
     int read_end_ = -1;
     int write_end_ = -1;
 };

@@ -1,6 +1,7 @@
 // The paint cycle in pixels on the headless display: erase before paint, synchronous redraws,
 // invalidation passed on to overlapped children, the paint order that lets a transparent window
 // show what lies beneath it, and non-client edges redrawn when the frame changes.
+#include "platform/user/paint_check.h"
 #include "tests/support/headless.h"
 
 #include <map>
@@ -243,7 +244,7 @@ TEST_F(Paint, AThousandRepaintsOfATreeLeakNoWindowsAndNoDrawingObjects) {
 namespace {
 
 TEST(PaintCheck, NamesWhatAPaintLeftChanged) {
-    setenv("NOTICE_PAINT_CHECK", "1", 1);
+    user::check_paints_restore_context(true);
     auto owned = std::make_unique<display::headless_display>();
     display::install(std::move(owned));
     test::spy::register_class();
@@ -273,7 +274,7 @@ TEST(PaintCheck, NamesWhatAPaintLeftChanged) {
     (void)label;
     DestroyWindow(top);
     display::install(nullptr);
-    unsetenv("NOTICE_PAINT_CHECK");
+    user::check_paints_restore_context(false);
 }
 
 } // namespace
