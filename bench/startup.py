@@ -10,6 +10,10 @@ before the window has stayed unchanged for --quiet seconds: a toolkit may draw i
 and the frame counts when it is complete.
 
     bench/startup.py --program build/release/bin/notice --probe build/release/bin/x11-probe
+
+With --resource-bytes N the root window first gets a resource database (RESOURCE_MANAGER) of
+about N bytes, such as a desktop that loads every program's defaults into it publishes, with the
+Xft settings among its last lines.
 """
 
 import argparse
@@ -62,6 +66,19 @@ def peak_rss_mib(pid):
     return float("nan")
 
 
+def resource_database(size):
+    """About `size` bytes of resources for many programs and widgets, as xrdb writes them."""
+    lines = ["Xft.dpi:\t96", "Xft.antialias:\t1"]
+    total, i = 0, 0
+    while total < size:
+        line = f"App{i % 97}*panel{i % 13}.Button{i}.background:\t#{(i * 2654435761) & 0xFFFFFF:06x}"
+        lines.append(line)
+        total += len(line) + 1
+        i += 1
+    lines += ["Xft.hintstyle:\thintslight", "Xft.dpi:\t96"]
+    return "\n".join(lines) + "\n"
+
+
 def measure(name, command, display, probe_path, quiet, idle):
     probe = Probe(probe_path, display)
     home = tempfile.mkdtemp(prefix="startup-home-")
@@ -101,6 +118,8 @@ def main():
     parser.add_argument("--idle", type=float, default=10.0, help="idle seconds whose CPU time is counted")
     parser.add_argument("--quiet", type=float, default=0.5, help="seconds without drawing that end a frame")
     parser.add_argument("--no-others", action="store_true", help="measure the program alone")
+    parser.add_argument("--resource-bytes", type=int, default=0,
+                        help="give the desktop a resource database of about this many bytes")
     args = parser.parse_args()
 
     programs = {os.path.basename(args.program): [os.path.abspath(args.program)]}
@@ -111,6 +130,16 @@ def main():
     server = Xvfb()
     results = {name: [] for name in programs}
     try:
+        if args.resource_bytes > 0:
+            with tempfile.NamedTemporaryFile("w", suffix=".xrdb") as db:
+                db.write(resource_database(args.resource_bytes))
+                db.flush()
+                probe = Probe(args.probe, server.display)
+                try:
+                    print(f"resource database: {probe.ask(f'set-root RESOURCE_MANAGER {db.name}')['bytes']} bytes",
+                          file=sys.stderr)
+                finally:
+                    probe.stop()
         for run in range(args.runs):
             for name, command in programs.items():  # interleaved: drift hits every program alike
                 r = measure(name, command, server.display, args.probe, args.quiet, args.idle)

@@ -12,7 +12,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(XCB_CORE REQUIRED IMPORTED_TARGET xcb xcb-xkb xkbcommon xkbcommon-x11)
-pkg_check_modules(XCB_UTIL REQUIRED IMPORTED_TARGET xcb-icccm xcb-ewmh xcb-shm xcb-image xcb-cursor xcb-xrm)
+pkg_check_modules(XCB_UTIL REQUIRED IMPORTED_TARGET xcb-icccm xcb-ewmh xcb-shm xcb-image xcb-cursor)
 find_package(PNG REQUIRED)
 
 # `out` is set to the static archives of `names`, in the order given (users before what they use).
@@ -34,7 +34,7 @@ if(NOTICE_STATIC_HELPERS)
   target_link_libraries(notice_font_libs INTERFACE ${font_archives} m)
 
   notice_static_archives(xcb_archives xcb-cursor xcb-render-util xcb-render xcb-image xcb-shm xcb-icccm xcb-ewmh
-                         xcb-xrm xcb-util)
+                         xcb-util)
   target_include_directories(notice_x11_libs SYSTEM INTERFACE ${XCB_UTIL_INCLUDE_DIRS})
   target_link_libraries(notice_x11_libs INTERFACE ${xcb_archives} PkgConfig::XCB_CORE)
 else()

@@ -7,7 +7,7 @@ notice_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # The X11 display backend and its end-to-end tests and startup benchmark.
     libxcb1-dev libxcb-icccm4-dev libxcb-ewmh-dev libxcb-shm0-dev libxcb-image0-dev libxcb-cursor-dev
-    libxcb-xrm-dev libxcb-xkb-dev libxkbcommon-x11-dev libxkbcommon-dev xkb-data
+    libxcb-xkb-dev libxkbcommon-x11-dev libxkbcommon-dev xkb-data
     # Release programs link these static archives too (cmake/helper_libraries.cmake).
     libexpat1-dev libbrotli-dev zlib1g-dev libxcb-render0-dev libxcb-render-util0-dev libxcb-util-dev
     libxcb-xtest0-dev libxcb-damage0-dev libxcb-keysyms1-dev

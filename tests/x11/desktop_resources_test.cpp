@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 using display::x11::parse_desktop_resources;
@@ -53,6 +56,58 @@ TEST(DesktopResources, SmoothingAsXftReadsIt) {
         EXPECT_EQ(s.hints, c.hints) << c.db;
         EXPECT_EQ(s.autohint, c.autohint) << c.db;
     }
+}
+
+TEST(DesktopResources, LinesAreReadAsTheResourceManagerReadsThem) {
+    const struct {
+        const char* db;
+        int dpi;
+    } cases[] = {
+        // The most specific entry wins, level by level from the left, whatever the order:
+        // the program's name over a level left out, a name over '?', '.' over '*'.
+        {"Xft.dpi: 120\n*dpi: 144\n", 120},
+        {"*dpi: 144\nXft.dpi: 120\n", 120},
+        {"*Xft.dpi: 120\n*dpi: 144\n", 120},
+        {"Xft*dpi: 120\n*Xft.dpi: 144\n", 120},
+        {"Xft*dpi: 120\n?.dpi: 144\n", 120},
+        {"?.dpi: 120\n*dpi: 144\n", 120},
+        {"*dpi: 144\n", 144},
+        // Between equals the later line.
+        {"Xft.dpi: 120\nXft.dpi: 144\n", 144},
+        {"*dpi: 120\n**dpi: 144\n", 144},
+        // Comments and directives; a backslash at a line's end continues it, a comment too.
+        {"! Xft.dpi: 144\nXft.dpi: 120\n", 120},
+        {"#include \"other\"\nXft.dpi: 120\n", 120},
+        {"! a comment \\\nXft.dpi: 144\n", 96},
+        {"Xft.dpi: 1\\\n20\n", 120},
+        {"Xft.d\\\npi: 120\n", 120},
+        // Blanks before the name and around the colon; escapes in the value; no final newline.
+        {"  \tXft.dpi \t:\t 120\n", 120},
+        {"Xft.dpi: \\061\\0620\n", 120},
+        {"Xft.dpi: 120", 120},
+        // Not about Xft.dpi: no colon, another case, more levels, '?' as the last level,
+        // another program.
+        {"Xft.dpi 144\n", 96},
+        {"xft.dpi: 144\n", 96},
+        {"Other.Xft.dpi: 144\n", 96},
+        {"Xft.?: 144\n", 96},
+        {"XTerm*dpi: 144\n", 96},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_desktop_resources(c.db).dpi, c.dpi) << c.db;
+    const gdi::font_smoothing loose = parse_desktop_resources("*antialias: 0\n*Xft.hintstyle: hintfull\n").smoothing;
+    EXPECT_FALSE(loose.antialias);
+    EXPECT_EQ(loose.hints, hint_style::full);
+}
+
+TEST(DesktopResources, ALargeDatabaseIsReadToItsEnd) {
+    std::string db = "Xft.dpi:\t120\n";
+    char line[96];
+    for (unsigned i = 0; db.size() < (1u << 20); ++i) {
+        std::snprintf(line, sizeof line, "App%u*panel%u.Button%u.background:\t#%06x\n", i % 97, i % 13, i, i);
+        db += line;
+    }
+    db += "Xft.dpi:\t144\n";
+    EXPECT_EQ(parse_desktop_resources(db).dpi, 144);
 }
 
 } // namespace

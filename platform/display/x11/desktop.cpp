@@ -1,10 +1,10 @@
 #include "platform/display/x11/desktop.h"
 
-#include <xcb/xcb_xrm.h>
+#include "platform/display/x11/resource_database.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -60,49 +60,41 @@ std::optional<gdi::hint_style> resource_hint_style(std::string_view v) {
     return std::nullopt;
 }
 
-struct database_closer {
-    void operator()(xcb_xrm_database_t* db) const { xcb_xrm_database_free(db); }
-};
-
-std::optional<std::string> resource(xcb_xrm_database_t* db, const char* name) {
-    char* value = nullptr;
-    if (xcb_xrm_resource_get_string(db, name, nullptr, &value) < 0 || value == nullptr) return std::nullopt;
-    std::string out(value);
-    std::free(value);
-    return out;
-}
-
 } // namespace
 
 desktop_resources parse_desktop_resources(std::string_view database) {
     desktop_resources out;
-    const std::string text(database); // the parser wants it terminated
-    std::unique_ptr<xcb_xrm_database_t, database_closer> db(xcb_xrm_database_from_string(text.c_str()));
-    if (!db) return out;
-    if (auto dpi = resource(db.get(), "Xft.dpi")) {
+    static constexpr std::array<std::string_view, 5> names = {"Xft.dpi", "Xft.antialias", "Xft.hinting",
+                                                              "Xft.hintstyle", "Xft.autohint"};
+    const auto found = lookup_resources(database, names);
+    if (const auto& dpi = found[0]) {
         // Desktops write it as a real number ("96.0", "144.5").
         char* end = nullptr;
         const double d = std::strtod(dpi->c_str(), &end);
         if (end != dpi->c_str() && d >= 24 && d <= 960) out.dpi = static_cast<int>(std::lround(d));
     }
     gdi::font_smoothing& s = out.smoothing;
-    if (auto v = resource(db.get(), "Xft.antialias")) s.antialias = resource_bool(*v).value_or(s.antialias);
-    if (auto v = resource(db.get(), "Xft.hinting")) s.hinting = resource_bool(*v).value_or(s.hinting);
-    if (auto v = resource(db.get(), "Xft.hintstyle")) s.hints = resource_hint_style(*v).value_or(s.hints);
-    if (auto v = resource(db.get(), "Xft.autohint")) s.autohint = resource_bool(*v).value_or(s.autohint);
+    if (const auto& v = found[1]) s.antialias = resource_bool(*v).value_or(s.antialias);
+    if (const auto& v = found[2]) s.hinting = resource_bool(*v).value_or(s.hinting);
+    if (const auto& v = found[3]) s.hints = resource_hint_style(*v).value_or(s.hints);
+    if (const auto& v = found[4]) s.autohint = resource_bool(*v).value_or(s.autohint);
     return out;
 }
 
 xcb_get_property_cookie_t ask_desktop_resources(connection& c) {
-    // The database is text of any length; a megabyte is far beyond any desktop's.
-    return xcb_get_property(c.get(), 0, c.root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 18);
+    // The database is text of any length; desktops that load every program's defaults into it
+    // reach a megabyte or two, and the lines that matter to us tend to come last.
+    return xcb_get_property(c.get(), 0, c.root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 22);
 }
 
 desktop_resources read_desktop_resources(connection& c, xcb_get_property_cookie_t asked) {
     reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c.get(), asked, nullptr));
     if (!r || r->format != 8) return {};
-    const auto* text = static_cast<const char*>(xcb_get_property_value(r.get()));
-    return parse_desktop_resources({text, static_cast<std::size_t>(xcb_get_property_value_length(r.get()))});
+    std::string_view text(static_cast<const char*>(xcb_get_property_value(r.get())),
+                          static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
+    // Cut short: a line broken off could say something it does not.
+    if (r->bytes_after != 0) text = text.substr(0, text.find_last_of('\n') + 1);
+    return parse_desktop_resources(text);
 }
 
 namespace {

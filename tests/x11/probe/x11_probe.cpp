@@ -226,6 +226,7 @@ private:
     std::string cmd_settle(std::istringstream& args);
     std::string cmd_wait_active(std::istringstream& args);
     std::string cmd_wait_listed(std::istringstream& args);
+    std::string cmd_set_root(std::istringstream& args);
 
     // The window's pixels as 0xRRGGBB, whatever the visual.
     std::optional<std::vector<std::uint32_t>> pixels(xcb_window_t w, int& width, int& height);
@@ -659,6 +660,27 @@ std::string probe::cmd_settle(std::istringstream& args) {
     return geometry_json(w);
 }
 
+// set-root PROPERTY FILE: sets a STRING property of the root to the file's bytes, as xrdb does with
+// RESOURCE_MANAGER; in pieces, so that any size fits in requests of the core protocol's length.
+std::string probe::cmd_set_root(std::istringstream& args) {
+    std::string name, path;
+    args >> name >> path;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!f) return R"({"error": "cannot read the file"})";
+    std::vector<char> bytes;
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0;)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    const xcb_atom_t property = atom(name);
+    constexpr std::size_t piece = 128 * 1024;
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root(), property, XCB_ATOM_STRING, 8, 0, nullptr);
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+        xcb_change_property(c_, XCB_PROP_MODE_APPEND, root(), property, XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(std::min(piece, bytes.size() - at)), bytes.data() + at);
+    sync();
+    return "{\"bytes\": " + std::to_string(bytes.size()) + "}";
+}
+
 std::string probe::run(const std::string& line) {
     std::istringstream args(line);
     std::string cmd;
@@ -689,6 +711,7 @@ std::string probe::run(const std::string& line) {
         if (cmd == "settle") return cmd_settle(args);
         if (cmd == "wait-active") return cmd_wait_active(args);
         if (cmd == "wait-listed") return cmd_wait_listed(args);
+        if (cmd == "set-root") return cmd_set_root(args);
     } catch (const std::exception& e) {
         return "{\"error\": " + quoted(e.what()) + "}";
     }
