@@ -6,7 +6,7 @@ The script is a small part of the platform's resource-script language:
     #include "file"                  names to use: '#define NAME VALUE' and
                                      'inline constexpr TYPE NAME = VALUE;' lines are read from it
                                      (and from what it includes); nothing else in it matters
-    LANGUAGE value                   the language of the resources that follow (default 0)
+    LANGUAGE primary, sub            the language of the resources that follow (default 0)
     NAME BITMAP "file.bmp"           a bitmap resource: the file without its 14-byte file header
     NAME DIALOGEX x, y, cx, cy       an extended dialog template
     STYLE value
@@ -253,7 +253,10 @@ def compile_script(script, files):
         if re.fullmatch(r"#\s*include", token):
             symbols.read_header(unquote(p.take()))
         elif token == "LANGUAGE":
-            language = p.value()
+            # A primary language and a sublanguage, joined as the platform's language ids are.
+            primary = p.value()
+            p.take(",")
+            language = (p.value() << 10) | primary
         elif re.fullmatch(r"\w+", token) or token.startswith('"'):
             name = unquote(token) if token.startswith('"') else token
             ident = symbols.value(name) if name in symbols.text else name

@@ -2,7 +2,7 @@
 // that opens the text or notifies the parent, the hover cursor, and renewing the face brush when
 // the system colours change.
 #include "controls/label/styled_label.h"
-#include "platform/shell/shellapi.h"
+#include "platform/win32.h"
 
 // Unbound, there is no window to run a timer on: the blink operations then change nothing, so a
 // label never waits in a blink mode for ticks that cannot come.

@@ -2,13 +2,14 @@
 // maps, framework exceptions, the string class and the small geometry classes.
 #pragma once
 
-#include "platform/resources/resource_table.h"
-#include "platform/user/winuser.h"
+#include "platform/win32.h"
 
 #include <string>
 
 #define AFXAPI
+#ifndef PASCAL
 #define PASCAL
+#endif
 #define afx_msg
 
 class CObject;
@@ -223,7 +224,7 @@ public:
     CPoint(int x_, int y_) : POINT{x_, y_} {}
     CPoint(POINT p) : POINT(p) {}
     // The packed coordinates of a mouse message.
-    explicit CPoint(LPARAM l) : POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)} {}
+    explicit CPoint(LPARAM l) : POINT{static_cast<SHORT>(LOWORD(l)), static_cast<SHORT>(HIWORD(l))} {}
     operator LPPOINT() { return this; }
 };
 

@@ -28,6 +28,10 @@ using LPVOID = void*;
 using LPCVOID = const void*;
 using COLORREF = DWORD;
 
+// Calling conventions: one convention serves every call here.
+#define CALLBACK
+#define WINAPI
+
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 
@@ -42,6 +46,7 @@ NOTICE_DECLARE_HANDLE(HBRUSH);
 NOTICE_DECLARE_HANDLE(HFONT);
 NOTICE_DECLARE_HANDLE(HBITMAP);
 NOTICE_DECLARE_HANDLE(HICON);
+NOTICE_DECLARE_HANDLE(HRGN);
 #undef NOTICE_DECLARE_HANDLE
 using HGDIOBJ = void*;
 using HANDLE = void*;

@@ -15,8 +15,12 @@ using HGLOBAL = void*;
 inline LPCSTR const RT_BITMAP = MAKEINTRESOURCE(2);
 inline LPCSTR const RT_DIALOG = MAKEINTRESOURCE(5);
 
-inline constexpr WORD LANG_NEUTRAL_DEFAULT = 0;
-inline constexpr WORD LANG_ENGLISH_US = 1033;
+// Language ids: a primary language in the low ten bits, a sublanguage above it.
+inline constexpr WORD LANG_NEUTRAL = 0x00;
+inline constexpr WORD LANG_ENGLISH = 0x09;
+inline constexpr WORD SUBLANG_NEUTRAL = 0x00;
+inline constexpr WORD SUBLANG_ENGLISH_US = 0x01;
+constexpr WORD MAKELANGID(WORD primary, WORD sub) { return static_cast<WORD>((sub << 10) | primary); }
 
 inline constexpr UINT IMAGE_BITMAP = 0;
 inline constexpr UINT LR_DEFAULTCOLOR = 0x0000;

@@ -284,7 +284,7 @@ BOOL UpdateWindow(HWND hwnd) {
     return TRUE;
 }
 
-BOOL RedrawWindow(HWND hwnd, const RECT* rect, void*, UINT flags) {
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
     std::vector<HWND> targets;
     if (hwnd == nullptr) {
         for (window* top : top_level_windows()) targets.push_back(top->handle);

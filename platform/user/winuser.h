@@ -494,7 +494,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
 BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL erase);
 BOOL UpdateWindow(HWND hwnd);
-BOOL RedrawWindow(HWND hwnd, const RECT* rect, void* region, UINT flags);
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags);
 
 // Edges drawn by the platform, as DrawEdge draws them.
 inline constexpr UINT BDR_RAISEDOUTER = 0x0001;
@@ -543,6 +543,8 @@ BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text);
 // ---- Hooks: the window-creation hook frameworks use to bind their objects early -----------------
 
 inline constexpr int WH_CBT = 5;
+// Where a message filter is called from: the dialog manager's own loop.
+inline constexpr int MSGF_DIALOGBOX = 0;
 inline constexpr int HCBT_CREATEWND = 3;
 struct CBT_CREATEWND {
     CREATESTRUCT* lpcs;

@@ -395,7 +395,7 @@ TEST_F(DamagedTemplates, FailWithMinusOneAndLeaveNothingBehind) {
 
     std::vector<resources::entry> entries;
     for (std::size_t i = 0; i < damaged.size(); ++i)
-        entries.push_back({5, nullptr, static_cast<WORD>(900 + i), nullptr, LANG_ENGLISH_US, damaged[i]});
+        entries.push_back({5, nullptr, static_cast<WORD>(900 + i), nullptr, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), damaged[i]});
     resources::register_module(entries);
 
     std::size_t current = 0;

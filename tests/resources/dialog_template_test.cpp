@@ -19,7 +19,7 @@ const char* const message = "The Corvantis will now be added to AutoCAD's comman
                             "Therefore close all Autodesk products and proceed with the Next button ...";
 
 std::vector<std::uint8_t> notice_template() {
-    const auto bytes = resources::find(RT_DIALOG, MAKEINTRESOURCE(IDD_NOTICE), LANG_ENGLISH_US);
+    const auto bytes = resources::find(RT_DIALOG, MAKEINTRESOURCE(IDD_NOTICE), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
     if (!bytes) return {};
     return {bytes->begin(), bytes->end()};
 }

@@ -58,11 +58,11 @@ TEST(ResourceTable, FindsByTypeNameAndLanguage) {
 }
 
 TEST(ResourceTable, TheNoticesResourcesAreThereInTheirLanguages) {
-    EXPECT_TRUE(resources::find(RT_DIALOG, MAKEINTRESOURCE(IDD_NOTICE), LANG_ENGLISH_US));
+    EXPECT_TRUE(resources::find(RT_DIALOG, MAKEINTRESOURCE(IDD_NOTICE), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)));
     EXPECT_TRUE(resources::find(RT_DIALOG, MAKEINTRESOURCE(IDD_NOTICE)));
     EXPECT_TRUE(resources::find(RT_BITMAP, MAKEINTRESOURCE(IDB_BANNER)));
     // The banner is language-neutral, so asking for English does not find it.
-    EXPECT_FALSE(resources::find(RT_BITMAP, MAKEINTRESOURCE(IDB_BANNER), LANG_ENGLISH_US));
+    EXPECT_FALSE(resources::find(RT_BITMAP, MAKEINTRESOURCE(IDB_BANNER), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)));
     // Type and id are matched together.
     EXPECT_FALSE(resources::find(RT_BITMAP, MAKEINTRESOURCE(IDD_NOTICE)));
     EXPECT_FALSE(resources::find(RT_DIALOG, MAKEINTRESOURCE(IDB_BANNER)));
