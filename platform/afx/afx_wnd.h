@@ -3,7 +3,7 @@
 
 #include "platform/afx/afx_gdi.h"
 
-LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
@@ -140,4 +140,8 @@ protected:
     BOOL m_bAutoCenter = FALSE;
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    void RunModalLoop(HWND dialog);
+    BOOL m_bContinueModal = FALSE;
 };

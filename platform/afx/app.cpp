@@ -1,7 +1,7 @@
 // The application object, the module state and the framework's entry.
 #include "platform/afx/afx_state.h"
 
-#include <cerrno>
+#include <string>
 
 IMPLEMENT_DYNAMIC(CWinThread, CCmdTarget)
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
@@ -10,7 +10,7 @@ BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 END_MESSAGE_MAP()
 
 AFX_MODULE_STATE* AFXAPI AfxGetModuleState() {
-    static AFX_MODULE_STATE state{nullptr, resources::module_instance(), resources::module_instance(), nullptr};
+    static AFX_MODULE_STATE state{nullptr, ::GetModuleHandle(nullptr), ::GetModuleHandle(nullptr), nullptr};
     return &state;
 }
 
@@ -40,11 +40,25 @@ BOOL CWinThread::PreTranslateMessage(MSG* msg) {
     return main != nullptr && main->m_hWnd != nullptr && ::IsDialogMessage(main->m_hWnd, msg);
 }
 
+namespace {
+
+// The program's file name without its folder and extension.
+std::string module_title() {
+    char path[MAX_PATH] = {};
+    ::GetModuleFileName(nullptr, path, MAX_PATH);
+    std::string title = path;
+    title.erase(0, title.find_last_of("/\\") + 1);
+    if (const auto dot = title.rfind('.'); dot != std::string::npos && dot > 0) title.erase(dot);
+    return title;
+}
+
+} // namespace
+
 CWinApp::CWinApp(LPCSTR app_name) {
     AFX_MODULE_STATE* state = AfxGetModuleState();
     state->m_pCurrentWinApp = this;
-    // Without a name of its own the application is called after its program.
-    m_strAppName = app_name != nullptr ? app_name : program_invocation_short_name;
+    // Without a name of its own the application is called after its program's file.
+    m_strAppName = app_name != nullptr ? app_name : module_title();
     m_pszAppName = m_strAppName.c_str();
     state->m_lpszCurrentAppName = m_pszAppName;
 }

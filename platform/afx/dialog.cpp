@@ -1,17 +1,17 @@
 // CDialog: modal dialogs from templates, their initialisation, data exchange and ending.
 #include "platform/afx/afx_state.h"
-#include "platform/resources/dialog_template.h"
-#include "platform/user/dialog_manager.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace {
 
 // The dialog procedure of framework dialogs: everything goes through the message maps.
-INT_PTR AfxDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 
-LRESULT cbt_hook(int code, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK cbt_hook(int code, WPARAM wparam, LPARAM lparam) {
     afx::thread_state& st = afx::state();
     if (code == HCBT_CREATEWND && st.window_being_created != nullptr) {
         // Bind the object before the window's first message, so that every message reaches it.
@@ -28,7 +28,7 @@ LRESULT cbt_hook(int code, WPARAM wparam, LPARAM lparam) {
 
 void hook_window_create(CWnd* wnd) {
     afx::thread_state& st = afx::state();
-    if (st.create_hook == nullptr) st.create_hook = ::SetWindowsHookEx(WH_CBT, &cbt_hook, nullptr, 0);
+    if (st.create_hook == nullptr) st.create_hook = ::SetWindowsHookEx(WH_CBT, &cbt_hook, nullptr, ::GetCurrentThreadId());
     st.window_being_created = wnd;
 }
 
@@ -51,6 +51,23 @@ END_MESSAGE_MAP()
 CDialog::CDialog(UINT template_id, CWnd* parent)
     : m_lpszTemplateName(MAKEINTRESOURCE(static_cast<WORD>(template_id))), m_pParentWnd(parent) {}
 
+namespace {
+
+// Whether a template leaves placing its dialog to the framework: at (0, 0), with none of the
+// placing styles. Only the header is read, in either of the template's two forms.
+bool placed_by_framework(const void* dialog_template, DWORD size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(dialog_template);
+    const auto word_at = [&](std::size_t at) { return static_cast<WORD>(bytes[at] | bytes[at + 1] << 8); };
+    const auto dword_at = [&](std::size_t at) { return static_cast<DWORD>(word_at(at) | word_at(at + 2) << 16); };
+    const bool extended = size >= 4 && word_at(0) == 1 && word_at(2) == 0xFFFF;
+    const std::size_t style_at = extended ? 12 : 0, x_at = extended ? 18 : 10;
+    if (size < x_at + 4) return false;
+    return word_at(x_at) == 0 && word_at(x_at + 2) == 0 &&
+           (dword_at(style_at) & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN)) == 0;
+}
+
+} // namespace
+
 INT_PTR CDialog::DoModal() {
     // A dialog that cannot be made is no main window of anybody's.
     auto fail = [this] {
@@ -59,35 +76,67 @@ INT_PTR CDialog::DoModal() {
     };
     HINSTANCE instance = AfxGetResourceHandle();
     HRSRC found = ::FindResource(instance, m_lpszTemplateName, RT_DIALOG);
-    if (found == nullptr) return fail();
-    const auto* bytes = static_cast<const std::uint8_t*>(::LockResource(::LoadResource(instance, found)));
-    const DWORD size = ::SizeofResource(instance, found);
-    if (bytes == nullptr) return fail();
-    const std::span<const std::uint8_t> tpl(bytes, size);
-    const auto parsed = resources::parse_dialog_template(tpl);
-    if (!parsed) return fail();
-    m_bAutoCenter = parsed->x == 0 && parsed->y == 0 && (parsed->style & (DS_CENTER | DS_CENTERMOUSE | DS_ABSALIGN)) == 0;
+    HGLOBAL loaded = found != nullptr ? ::LoadResource(instance, found) : nullptr;
+    const void* dialog_template = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+    if (dialog_template == nullptr) return fail();
+    m_bAutoCenter = placed_by_framework(dialog_template, ::SizeofResource(instance, found));
 
+    // The owner takes no input while the dialog is up.
     HWND owner = m_pParentWnd != nullptr ? m_pParentWnd->m_hWnd : nullptr;
+    const bool owner_disabled = owner != nullptr && ::IsWindowEnabled(owner) && !::EnableWindow(owner, FALSE);
+    m_nModalResult = -1;
+    m_bContinueModal = TRUE;
     hook_window_create(this);
-    HWND dialog = user::create_dialog(tpl, instance, owner, &AfxDlgProc, reinterpret_cast<LPARAM>(this));
+    HWND dialog = ::CreateDialogIndirectParam(instance, static_cast<LPCDLGTEMPLATE>(dialog_template), owner,
+                                              &AfxDlgProc, reinterpret_cast<LPARAM>(this));
     unhook_window_create();
+    if (dialog != nullptr) RunModalLoop(dialog);
+    m_bContinueModal = FALSE;
+    if (owner_disabled) ::EnableWindow(owner, TRUE);
+    if (::IsWindow(dialog)) {
+        ::ShowWindow(dialog, SW_HIDE);
+        ::DestroyWindow(dialog);
+    }
+    afx::free_temporaries();
     if (dialog == nullptr) {
         if (m_hWnd != nullptr) Detach();
         return fail();
     }
-    m_nModalResult = user::run_modal(
-        dialog,
-        [](MSG& msg) {
-            CWinApp* app = AfxGetApp();
-            return app != nullptr && app->ProcessMessageFilter(MSGF_DIALOGBOX, &msg);
-        },
-        [] { afx::free_temporaries(); });
-    afx::free_temporaries();
     return m_nModalResult;
 }
 
-void CDialog::EndDialog(int result) { ::EndDialog(m_hWnd, result); }
+// The only loop while the dialog is up: each message goes to the application's message filter,
+// then to the dialog manager's keyboard interface, and only then to its window. Wrappers made for
+// unbound handles go whenever the queue runs dry. A dialog whose window is destroyed under it
+// (by another program on the desktop, say) ends as if cancelled.
+void CDialog::RunModalLoop(HWND dialog) {
+    while (m_bContinueModal) {
+        if (!::IsWindow(dialog)) {
+            m_nModalResult = IDCANCEL;
+            break;
+        }
+        MSG msg;
+        if (!::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) afx::free_temporaries();
+        const BOOL got = ::GetMessage(&msg, nullptr, 0, 0);
+        if (got == 0) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam)); // the quit is for the loop outside
+            break;
+        }
+        if (got < 0) break;
+        CWinApp* app = AfxGetApp();
+        if (app != nullptr && app->ProcessMessageFilter(MSGF_DIALOGBOX, &msg)) continue;
+        if (!::IsDialogMessage(dialog, &msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        }
+    }
+}
+
+void CDialog::EndDialog(int result) {
+    m_nModalResult = result;
+    m_bContinueModal = FALSE;
+    ::EndDialog(m_hWnd, result);
+}
 
 BOOL CDialog::UpdateData(BOOL save_and_validate) {
     CDataExchange dx(this, save_and_validate);

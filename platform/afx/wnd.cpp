@@ -45,7 +45,7 @@ LRESULT call_window_proc(CWnd* wnd, HWND hwnd, UINT message, WPARAM wparam, LPAR
 
 } // namespace afx
 
-LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
     if (wnd == nullptr) return ::DefWindowProc(hwnd, message, wparam, lparam);
     return afx::call_window_proc(wnd, hwnd, message, wparam, lparam);

@@ -32,6 +32,7 @@ using COLORREF = DWORD;
 #define CALLBACK
 #define WINAPI
 
+inline constexpr int MAX_PATH = 260;
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 

@@ -5,7 +5,11 @@
 
 #include "platform/gdi/code_page.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 namespace resources {
 
@@ -142,6 +146,31 @@ std::optional<dialog_template> parse_dialog_template(std::span<const std::uint8_
     for (dialog_item& item : t.items)
         if (!read_item(in, item)) return std::nullopt;
     return t;
+}
+
+namespace {
+
+std::vector<std::span<const std::uint8_t>>& template_memory() {
+    static std::vector<std::span<const std::uint8_t>> noted;
+    return noted;
+}
+
+} // namespace
+
+void note_template_memory(std::span<const std::uint8_t> bytes) { template_memory().push_back(bytes); }
+
+std::span<const std::uint8_t> template_at(const void* address) {
+    const auto* at = static_cast<const std::uint8_t*>(address);
+    if (at == nullptr) return {};
+    const auto place = reinterpret_cast<std::uintptr_t>(at);
+    for (const auto& noted : template_memory()) {
+        const auto start = reinterpret_cast<std::uintptr_t>(noted.data());
+        if (place >= start && place < start + noted.size()) return {at, noted.size() - (place - start)};
+    }
+    // Read as far as the template's own counts say: the reader stops at its end. The length stays
+    // within the address space so that no bound it checks can wrap.
+    const std::uintptr_t room = std::numeric_limits<std::uintptr_t>::max() - place;
+    return {at, static_cast<std::size_t>(std::min<std::uintptr_t>(room, PTRDIFF_MAX))};
 }
 
 } // namespace resources

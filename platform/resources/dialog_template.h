@@ -50,4 +50,11 @@ struct dialog_template {
 
 std::optional<dialog_template> parse_dialog_template(std::span<const std::uint8_t> bytes);
 
+// The platform's dialog functions take a template by its address alone. The resource table notes
+// where its dialog resources lie, so that a template inside one is read within it, and a damaged
+// resource fails cleanly; a template anywhere else is the caller's memory, read as far as its own
+// counts say, as the platform reads it.
+void note_template_memory(std::span<const std::uint8_t> bytes);
+std::span<const std::uint8_t> template_at(const void* address);
+
 } // namespace resources

@@ -3,8 +3,15 @@
 // before use, so a stale, foreign or mistyped handle is refused without being dereferenced.
 #include "platform/resources/resource_table.h"
 
+#include "platform/resources/dialog_template.h"
+
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <deque>
+
+#include <unistd.h>
 
 namespace resources {
 
@@ -81,6 +88,8 @@ const entry* find_entry(LPCSTR type, LPCSTR name, WORD language) {
 
 void register_module(std::span<const entry> entries) {
     table().insert(table().end(), entries.begin(), entries.end());
+    for (const entry& e : entries)
+        if (matches(RT_DIALOG, e.type_id, e.type_name)) note_template_memory(e.bytes);
 }
 
 HINSTANCE module_instance() {
@@ -95,6 +104,21 @@ std::optional<std::span<const std::uint8_t>> find(LPCSTR type, LPCSTR name, WORD
 }
 
 } // namespace resources
+
+HMODULE GetModuleHandle(LPCSTR module_name) {
+    return module_name == nullptr ? resources::module_instance() : nullptr;
+}
+
+DWORD GetModuleFileName(HMODULE module, LPSTR file_name, DWORD size) {
+    if ((module != nullptr && module != resources::module_instance()) || file_name == nullptr || size == 0) return 0;
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0) return 0;
+    const auto copied = static_cast<DWORD>(std::min<std::size_t>(static_cast<std::size_t>(length), size - 1));
+    std::memcpy(file_name, path, copied);
+    file_name[copied] = '\0';
+    return copied;
+}
 
 HRSRC FindResource(HMODULE module, LPCSTR name, LPCSTR type) {
     if (module != resources::module_instance()) return nullptr;

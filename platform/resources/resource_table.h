@@ -50,6 +50,11 @@ std::optional<std::span<const std::uint8_t>> find(LPCSTR type, LPCSTR name, WORD
 
 } // namespace resources
 
+// The program's own module for a null name; no other module is loaded.
+HMODULE GetModuleHandle(LPCSTR module_name);
+// The full path of the program's file, cut to fit and terminated; the length copied, 0 on failure.
+DWORD GetModuleFileName(HMODULE module, LPSTR file_name, DWORD size);
+
 HRSRC FindResource(HMODULE module, LPCSTR name, LPCSTR type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 LPVOID LockResource(HGLOBAL data);

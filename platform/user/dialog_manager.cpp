@@ -313,6 +313,11 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect) {
 }
 
 LONG GetDialogBaseUnits() {
+HWND CreateDialogIndirectParam(HINSTANCE instance, LPCDLGTEMPLATE dialog_template, HWND parent, DLGPROC proc,
+                               LPARAM init_param) {
+    return user::create_dialog(resources::template_at(dialog_template), instance, parent, proc, init_param);
+}
+
     const SIZE units = base_units(nullptr);
     return static_cast<LONG>(MAKELPARAM(static_cast<WORD>(units.cx), static_cast<WORD>(units.cy)));
 }

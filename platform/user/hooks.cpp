@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <unistd.h>
+
 namespace user {
 
 namespace {
@@ -35,12 +37,17 @@ bool cbt_allows_create(HWND hwnd, CREATESTRUCT* cs) {
 
 using namespace user;
 
-HHOOK SetWindowsHookEx(int id, HOOKPROC proc, HINSTANCE, DWORD) {
+HHOOK SetWindowsHookEx(int id, HOOKPROC proc, HINSTANCE module, DWORD thread_id) {
+    // A hook for every thread of the desktop would need its procedure in a module of its own; a
+    // program hooks its own thread.
     if (id != WH_CBT || proc == nullptr) return nullptr;
+    if (thread_id != GetCurrentThreadId() && (thread_id != 0 || module == nullptr)) return nullptr;
     const auto handle = reinterpret_cast<HHOOK>((std::uintptr_t{1} << 47) | next_hook++);
     cbt_hooks().push_back({handle, proc});
     return handle;
 }
+
+DWORD GetCurrentThreadId() { return static_cast<DWORD>(::gettid()); }
 
 BOOL UnhookWindowsHookEx(HHOOK handle) {
     auto& hooks = cbt_hooks();

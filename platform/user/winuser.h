@@ -532,6 +532,26 @@ short GetKeyState(int virtual_key);
 
 // ---- Dialogs --------------------------------------------------------------------------------------
 
+// A dialog template is passed by the address of its first byte. This is the header of the classic
+// form; the extended form this platform reads (DLGTEMPLATEEX) begins with version 1 and 0xFFFF.
+#pragma pack(push, 2)
+struct DLGTEMPLATE {
+    DWORD style;
+    DWORD dwExtendedStyle;
+    WORD cdit;
+    short x;
+    short y;
+    short cx;
+    short cy;
+};
+#pragma pack(pop)
+using LPCDLGTEMPLATE = const DLGTEMPLATE*;
+
+// Creates the dialog and its controls (hidden while they are made), sends WM_INITDIALOG with
+// `init_param`, sets the first focus and shows it if its template asks. Null when the template
+// is damaged or a control cannot be made; nothing is left behind then.
+HWND CreateDialogIndirectParam(HINSTANCE instance, LPCDLGTEMPLATE dialog_template, HWND parent, DLGPROC proc,
+                               LPARAM init_param);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 BOOL IsDialogMessage(HWND dialog, LPMSG msg);
 BOOL MapDialogRect(HWND dialog, LPRECT rect);
@@ -550,7 +570,9 @@ struct CBT_CREATEWND {
     CREATESTRUCT* lpcs;
     HWND hwndInsertAfter;
 };
+// `thread_id` is the caller's own thread, or 0 with the module holding `proc` for every thread.
 HHOOK SetWindowsHookEx(int id, HOOKPROC proc, HINSTANCE module, DWORD thread_id);
+DWORD GetCurrentThreadId();
 BOOL UnhookWindowsHookEx(HHOOK hook);
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wparam, LPARAM lparam);
 

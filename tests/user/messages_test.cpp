@@ -56,6 +56,31 @@ TEST_F(Messages, AFailingCreateLeavesNothingBehind) {
     // TearDown checks that no window is left.
 }
 
+// The hook a framework binds its objects with sees each new window before its first message. It
+// is the calling thread's own: a hook for every thread needs the module that holds it.
+TEST_F(Messages, ACreationHookOfTheThreadSeesEachWindowBeforeItsFirstMessage) {
+    static std::vector<UINT> order;
+    order.clear();
+    const HOOKPROC proc = [](int code, WPARAM, LPARAM) -> LRESULT {
+        if (code == HCBT_CREATEWND) order.push_back(0);
+        return 0;
+    };
+    EXPECT_EQ(SetWindowsHookEx(WH_CBT, proc, nullptr, 0), nullptr);
+    EXPECT_EQ(SetWindowsHookEx(WH_CBT, proc, nullptr, GetCurrentThreadId() + 1), nullptr);
+    HHOOK hook = SetWindowsHookEx(WH_CBT, proc, nullptr, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    spy::behaviour() = [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        order.push_back(m);
+        return std::nullopt;
+    };
+    HWND top = make_top(20, 10);
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), 0u);
+    EXPECT_TRUE(UnhookWindowsHookEx(hook));
+    spy::behaviour() = nullptr;
+    DestroyWindow(top);
+}
+
 TEST_F(Messages, DestructionReachesParentThenChildrenAndFreesChildrenFirst) {
     HWND top = make_top(200, 100);
     HWND a = make_child(top, "Spy", {0, 0, 10, 10});

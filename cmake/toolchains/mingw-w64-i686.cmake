@@ -1,0 +1,3 @@
+set(NOTICE_MINGW_TRIPLE i686-w64-mingw32)
+set(NOTICE_MINGW_ARCH x86)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

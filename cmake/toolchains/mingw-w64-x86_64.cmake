@@ -1,0 +1,3 @@
+set(NOTICE_MINGW_TRIPLE x86_64-w64-mingw32)
+set(NOTICE_MINGW_ARCH x86_64)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
