@@ -1,6 +1,7 @@
 # The system libraries the platform is built on, as two link targets:
 #   notice_font_libs  FreeType, fontconfig and libpng (and what they need)
 #   notice_x11_libs   libxcb, its util libraries, and the key map libraries
+#   notice_dbus_lib   libdbus, for the accessibility bridge
 #
 # With NOTICE_STATIC_HELPERS the util libraries come from their static archives. A dynamic
 # library costs a program start about a quarter of a millisecond on the machines this is
@@ -13,6 +14,7 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(XCB_CORE REQUIRED IMPORTED_TARGET xcb xcb-xkb xkbcommon xkbcommon-x11)
 pkg_check_modules(XCB_UTIL REQUIRED IMPORTED_TARGET xcb-icccm xcb-ewmh xcb-shm xcb-image xcb-cursor)
+pkg_check_modules(DBUS REQUIRED IMPORTED_TARGET dbus-1)
 find_package(PNG REQUIRED)
 
 # `out` is set to the static archives of `names`, in the order given (users before what they use).
@@ -27,6 +29,7 @@ endfunction()
 
 add_library(notice_font_libs INTERFACE)
 add_library(notice_x11_libs INTERFACE)
+add_library(notice_dbus_lib INTERFACE)
 if(NOTICE_STATIC_HELPERS)
   notice_static_archives(font_archives fontconfig expat freetype png16 brotlidec brotlicommon z)
   target_include_directories(notice_font_libs SYSTEM INTERFACE ${FONTCONFIG_INCLUDE_DIRS} ${FREETYPE_INCLUDE_DIRS}
@@ -37,7 +40,16 @@ if(NOTICE_STATIC_HELPERS)
                          xcb-util)
   target_include_directories(notice_x11_libs SYSTEM INTERFACE ${XCB_UTIL_INCLUDE_DIRS})
   target_link_libraries(notice_x11_libs INTERFACE ${xcb_archives} PkgConfig::XCB_CORE)
+
+  # The shared libdbus would bring libsystemd and five libraries of its own into every start.
+  # The archive's two calls into libsystemd are the bus daemon's socket activation, which a
+  # client never reaches; platform/accessibility/libdbus_static.cpp answers them.
+  notice_static_archives(dbus_archives dbus-1)
+  target_include_directories(notice_dbus_lib SYSTEM INTERFACE ${DBUS_INCLUDE_DIRS})
+  add_library(notice_libdbus_static_calls STATIC ${PROJECT_SOURCE_DIR}/platform/accessibility/libdbus_static.cpp)
+  target_link_libraries(notice_dbus_lib INTERFACE ${dbus_archives} notice_libdbus_static_calls)
 else()
   target_link_libraries(notice_font_libs INTERFACE PkgConfig::FREETYPE PkgConfig::FONTCONFIG PNG::PNG)
   target_link_libraries(notice_x11_libs INTERFACE PkgConfig::XCB_UTIL PkgConfig::XCB_CORE)
+  target_link_libraries(notice_dbus_lib INTERFACE PkgConfig::DBUS)
 endif()

@@ -66,6 +66,26 @@ struct event {
     int button = 0;
 };
 
+// Something besides the display that the program's one wait waits on (the accessibility bus's
+// connection). The backend polls its descriptor together with the display's and runs it inside
+// the wait when the descriptor is ready, its deadline has come or it has work in hand; the wait
+// then returns, so that whatever the work changed (a message posted, a window invalidated) is
+// seen before the program sleeps again. A source runs after the program's first frame is out.
+class wait_source {
+public:
+    virtual ~wait_source() = default;
+    struct interest {
+        int fd = -1;     // none: -1
+        short events = 0; // poll() events
+        std::optional<clock::time_point> deadline;
+        bool ready = false; // work in hand: the wait does not sleep
+    };
+    virtual interest wanted() = 0;
+    // A slice of work short enough not to hold up input and painting; `revents` is what poll()
+    // reported for the descriptor (0 when the source ran for its deadline or its work in hand).
+    virtual void run(short revents) = 0;
+};
+
 class backend {
 public:
     virtual ~backend() = default;
@@ -93,6 +113,14 @@ public:
     virtual std::optional<event> wait_event(std::optional<clock::time_point> deadline) = 0;
     // The next event if one is already there; never waits.
     virtual std::optional<event> poll_event() = 0;
+
+    // The address of the accessibility bus the desktop announces on the display, if any. Asked
+    // only after the first frame: it may cost a round trip.
+    virtual std::optional<std::string> accessibility_bus() { return std::nullopt; }
+    // Joins a source to the wait (a backend that never sleeps for real has no use for one and
+    // ignores it); the source stays the caller's and is removed before it goes.
+    virtual void add_wait_source(wait_source*) {}
+    virtual void remove_wait_source(wait_source*) {}
 };
 
 // The backend in use. There is none until one is installed; the window manager refuses to make

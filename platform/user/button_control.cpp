@@ -31,6 +31,7 @@ void set_state(HWND hwnd, LONG_PTR bits, bool on) {
         InvalidateRect(hwnd, nullptr, TRUE);
         UpdateWindow(hwnd);
     }
+    if (((old ^ now) & pushed) != 0) NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void notify_click(window* w) {
@@ -156,8 +157,10 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         return ((state(hwnd) & pushed) != 0 ? BST_PUSHED : 0) | ((state(hwnd) & focused) != 0 ? BST_FOCUS : 0);
     case BM_SETSTATE: set_state(hwnd, pushed, wparam != 0); return 0;
     case BM_SETSTYLE: {
+        const DWORD old = w->style;
         w->style = (w->style & ~BS_TYPEMASK) | (static_cast<DWORD>(wparam) & BS_TYPEMASK);
         if (lparam != 0) InvalidateRect(hwnd, nullptr, TRUE);
+        if (w->style != old) NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
         return 0;
     }
     default: return DefWindowProc(hwnd, message, wparam, lparam);

@@ -66,6 +66,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         w->text = lparam != 0 ? reinterpret_cast<LPCSTR>(lparam) : "";
         if (w->top && w->top->registered)
             if (display::backend* b = display::current()) b->set_title(backend_id(w), gdi::cp1252_to_utf8(w->text));
+        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd, OBJID_WINDOW, CHILDID_SELF);
         return TRUE;
     }
     case WM_GETTEXT: {

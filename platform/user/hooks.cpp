@@ -63,3 +63,53 @@ LRESULT CallNextHookEx(HHOOK handle, int code, WPARAM wparam, LPARAM lparam) {
     if (it == hooks.end() || it == hooks.begin()) return 0;
     return (it - 1)->proc(code, wparam, lparam);
 }
+
+// ---- Window events ---------------------------------------------------------------------------------
+
+namespace {
+
+struct win_event_hook {
+    HWINEVENTHOOK handle;
+    DWORD min;
+    DWORD max;
+    WINEVENTPROC proc;
+};
+
+std::vector<win_event_hook>& win_event_hooks() {
+    static std::vector<win_event_hook> hooks;
+    return hooks;
+}
+
+std::uintptr_t next_win_event_hook = 1;
+
+} // namespace
+
+HWINEVENTHOOK SetWinEventHook(DWORD event_min, DWORD event_max, HMODULE, WINEVENTPROC proc, DWORD, DWORD,
+                              DWORD flags) {
+    if (proc == nullptr || event_min > event_max || flags != WINEVENT_INCONTEXT) return nullptr;
+    const auto handle = reinterpret_cast<HWINEVENTHOOK>((std::uintptr_t{1} << 44) | next_win_event_hook++);
+    win_event_hooks().push_back({handle, event_min, event_max, proc});
+    return handle;
+}
+
+BOOL UnhookWinEvent(HWINEVENTHOOK handle) {
+    auto& hooks = win_event_hooks();
+    const auto it = std::find_if(hooks.begin(), hooks.end(), [&](const win_event_hook& h) { return h.handle == handle; });
+    if (it == hooks.end()) return FALSE;
+    hooks.erase(it);
+    return TRUE;
+}
+
+void NotifyWinEvent(DWORD event, HWND hwnd, LONG id_object, LONG id_child) {
+    if (win_event_hooks().empty()) return;
+    // A hook may hook or unhook while it runs; those called are the ones there when the event came.
+    const std::vector<win_event_hook> hooks = win_event_hooks();
+    const DWORD time = GetTickCount();
+    for (const win_event_hook& h : hooks) {
+        if (event < h.min || event > h.max) continue;
+        const auto& live = win_event_hooks();
+        if (std::none_of(live.begin(), live.end(), [&](const win_event_hook& l) { return l.handle == h.handle; }))
+            continue;
+        h.proc(h.handle, event, hwnd, id_object, id_child, 1, time);
+    }
+}

@@ -172,6 +172,8 @@ void dispatch_backend_event(const display::event& e) {
         if (window* top = top_for(e.window)) {
             input().active = top->handle;
             const HWND restore = top->top->focus;
+            NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, top->handle, OBJID_WINDOW, CHILDID_SELF);
+            if ((top = top_for(e.window)) == nullptr) return;
             send(top, WM_ACTIVATE, 1 /* WA_ACTIVE */, 0);
             if (IsWindow(restore) && GetFocus() == nullptr) SetFocus(restore);
         }
@@ -184,6 +186,11 @@ void dispatch_backend_event(const display::event& e) {
                 SetFocus(nullptr);
             }
             if ((top = top_for(e.window)) != nullptr) send(top, WM_ACTIVATE, 0 /* WA_INACTIVE */, 0);
+            // The desktop gave the keyboard to another program: none of ours is active now.
+            if (input().active == reinterpret_cast<HWND>(e.window)) {
+                input().active = nullptr;
+                NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, nullptr, OBJID_WINDOW, CHILDID_SELF);
+            }
         }
         return;
     case type::connection_lost:
@@ -212,6 +219,8 @@ HWND SetFocus(HWND hwnd) {
             in.active = top->handle;
             top->top->focus = hwnd;
         }
+        NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT, CHILDID_SELF);
+        if (in.focus != hwnd || (w = find_window(hwnd)) == nullptr) return old;
         send(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     }
     return old;

@@ -233,6 +233,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
             invalidate_parent_area(w, w->rect);
         }
     }
+    NotifyWinEvent(show ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, hwnd, OBJID_WINDOW, CHILDID_SELF);
     return was_visible;
 }
 
@@ -257,7 +258,10 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     const BOOL was_disabled = (w->style & WS_DISABLED) != 0 ? TRUE : FALSE;
     if (enable) w->style &= ~WS_DISABLED;
     else w->style |= WS_DISABLED;
-    if ((was_disabled != FALSE) != (enable == FALSE)) send(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    if ((was_disabled != FALSE) != (enable == FALSE)) {
+        send(w, WM_ENABLE, enable ? TRUE : FALSE, 0);
+        NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd, OBJID_WINDOW, CHILDID_SELF);
+    }
     return was_disabled;
 }
 

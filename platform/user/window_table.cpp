@@ -134,7 +134,11 @@ void unlink(window* w) {
 }
 
 void send_destroy(window* w) {
+    const HWND hwnd = w->handle;
+    NotifyWinEvent(EVENT_OBJECT_DESTROY, hwnd, OBJID_WINDOW, CHILDID_SELF);
+    if ((w = find_window(hwnd)) == nullptr) return;
     send(w, WM_DESTROY, 0, 0);
+    if ((w = find_window(hwnd)) == nullptr) return;
     // The handler may have destroyed children already; walk a copy of what is still there.
     const std::vector<HWND> kids = [&] {
         std::vector<HWND> v;
@@ -238,6 +242,8 @@ HWND create_window(const CREATESTRUCT& cs, window_class* cls) {
     if ((w = find_window(hwnd)) == nullptr) return nullptr;
     send(w, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(w->rect.left), static_cast<WORD>(w->rect.top)));
     if ((w = find_window(hwnd)) == nullptr) return nullptr;
+    NotifyWinEvent(EVENT_OBJECT_CREATE, hwnd, OBJID_WINDOW, CHILDID_SELF);
+    if (!IsWindow(hwnd)) return nullptr;
     if ((cs.style & WS_VISIBLE) != 0) ShowWindow(hwnd, SW_SHOW);
     return IsWindow(hwnd) ? hwnd : nullptr;
 }
@@ -300,3 +306,13 @@ BOOL DestroyWindow(HWND hwnd) {
 }
 
 BOOL IsWindow(HWND hwnd) { return find_window(hwnd) != nullptr ? TRUE : FALSE; }
+
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM param) {
+    if (proc == nullptr) return FALSE;
+    // The procedure may make or destroy windows: it is called for those there when the walk began.
+    std::vector<HWND> tops;
+    for (window* w : top_level_windows()) tops.push_back(w->handle);
+    for (HWND h : tops)
+        if (IsWindow(h) && !proc(h, param)) return FALSE;
+    return TRUE;
+}

@@ -576,6 +576,37 @@ DWORD GetCurrentThreadId();
 BOOL UnhookWindowsHookEx(HHOOK hook);
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wparam, LPARAM lparam);
 
+// ---- Window events: what the window manager tells assistive technology --------------------------
+
+inline constexpr DWORD EVENT_MIN = 0x00000001;
+inline constexpr DWORD EVENT_MAX = 0x7FFFFFFF;
+inline constexpr DWORD EVENT_SYSTEM_FOREGROUND = 0x0003;
+inline constexpr DWORD EVENT_OBJECT_CREATE = 0x8000;
+inline constexpr DWORD EVENT_OBJECT_DESTROY = 0x8001;
+inline constexpr DWORD EVENT_OBJECT_SHOW = 0x8002;
+inline constexpr DWORD EVENT_OBJECT_HIDE = 0x8003;
+inline constexpr DWORD EVENT_OBJECT_FOCUS = 0x8005;
+inline constexpr DWORD EVENT_OBJECT_STATECHANGE = 0x800A;
+inline constexpr DWORD EVENT_OBJECT_NAMECHANGE = 0x800C;
+inline constexpr LONG OBJID_WINDOW = 0;
+inline constexpr LONG OBJID_CLIENT = -4;
+inline constexpr LONG CHILDID_SELF = 0;
+// There is one process and one thread: a hook runs where the event happens, in context.
+inline constexpr DWORD WINEVENT_INCONTEXT = 0x0004;
+struct HWINEVENTHOOK__;
+using HWINEVENTHOOK = HWINEVENTHOOK__*;
+using WINEVENTPROC = void (*)(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG id_object, LONG id_child,
+                              DWORD thread_id, DWORD time_ms);
+// EVENT_SYSTEM_FOREGROUND with a null window: the desktop gave the keyboard to another program.
+HWINEVENTHOOK SetWinEventHook(DWORD event_min, DWORD event_max, HMODULE module, WINEVENTPROC proc,
+                              DWORD process_id, DWORD thread_id, DWORD flags);
+BOOL UnhookWinEvent(HWINEVENTHOOK hook);
+void NotifyWinEvent(DWORD event, HWND hwnd, LONG id_object, LONG id_child);
+
+using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+// The top-level windows, oldest first, until the procedure returns FALSE.
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM param);
+
 // ---- System colours and metrics -------------------------------------------------------------------
 
 DWORD GetSysColor(int index);

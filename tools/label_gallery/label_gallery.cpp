@@ -3,6 +3,7 @@
 // headless display, writes what the window shows once the blinking label has shown its text (its
 // first tick, half a second in), and ends.
 #include "controls/label/styled_label.h"
+#include "platform/accessibility/bridge.h"
 #include "platform/display/headless/headless_display.h"
 #include "platform/display/x11/x11_display.h"
 #include "platform/gdi/png_writer.h"
@@ -291,7 +292,11 @@ int main(int argc, char** argv) {
         return code;
     }
     if (!display::install_x11()) return 1;
-    const int code = run(snapshot, nullptr);
+    int code;
+    {
+        const accessibility::bridge readers;
+        code = run(snapshot, nullptr);
+    }
     display::install(nullptr);
     return code;
 }

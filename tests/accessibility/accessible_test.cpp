@@ -1,0 +1,320 @@
+// What a screen reader is told about windows, worked out headless without any bus: the notice's
+// tree as the desktop's readers get it, the mapping by class and style, states as they change,
+// extents against what is drawn at two resolutions, and the actions done through messages.
+#include "app/notice_dlg.h"
+#include "platform/accessibility/accessible.h"
+#include "tests/support/headless.h"
+
+#include <deque>
+
+namespace {
+
+using namespace accessibility;
+
+const char message_text[] = "The Corvantis will now be added to AutoCAD's command registration mechanism.\n"
+                            "Therefore close all Autodesk products and proceed with the Next button ...";
+
+std::vector<state> states_in(const state_set& s) {
+    std::vector<state> out;
+    for (std::size_t i = 0; i < state_count; ++i)
+        if (s.test(i)) out.push_back(static_cast<state>(i));
+    return out;
+}
+
+// Runs the notice modally on the headless display; each step runs when the notice waits for input.
+class NoticeTree : public test::headless {
+protected:
+    using step = std::function<void(HWND dialog)>;
+    INT_PTR run(std::deque<step> script) {
+        screen->on_idle = [script](display::headless_display& d) mutable {
+            ASSERT_FALSE(script.empty()) << "the notice is still up after the script ended";
+            step next = std::move(script.front());
+            script.pop_front();
+            next(reinterpret_cast<HWND>(d.newest_window()));
+        };
+        CNoticeDlg dlg;
+        return dlg.DoModal();
+    }
+};
+
+TEST_F(NoticeTree, TheDialogAndItsFourControlsAsAReaderSeesThem) {
+    const INT_PTR result = run({[&](HWND dialog) {
+        EXPECT_EQ(shown_top_levels(), std::vector<HWND>{dialog});
+        EXPECT_EQ(role_of(dialog), role::dialog);
+        EXPECT_EQ(name_of(dialog), "Warning");
+        EXPECT_EQ(states_in(states_of(dialog)), (std::vector<state>{state::active, state::enabled, state::modal,
+                                                                    state::sensitive, state::showing, state::visible}));
+        EXPECT_TRUE(actions_of(dialog).empty());
+
+        struct expected {
+            role r;
+            const char* name;
+            bool text;
+            std::vector<state> extra; // besides enabled, sensitive, showing and visible
+            const char* key;
+        };
+        const expected table[] = {
+            {role::image, "", false, {}, ""},
+            {role::panel, "", false, {}, ""},
+            {role::push_button, "Next >", false, {state::focusable, state::focused, state::is_default}, "Alt+N"},
+            {role::label, message_text, true, {}, ""},
+        };
+        const std::vector<HWND> kids = children_of(dialog);
+        ASSERT_EQ(kids.size(), 4u);
+        for (std::size_t i = 0; i < kids.size(); ++i) {
+            SCOPED_TRACE(i);
+            const expected& e = table[i];
+            EXPECT_EQ(role_of(kids[i]), e.r);
+            EXPECT_EQ(name_of(kids[i]), e.name);
+            EXPECT_EQ(has_text(kids[i]), e.text);
+            EXPECT_EQ(text_of(kids[i]), e.text ? e.name : "");
+            state_set want;
+            for (state s : {state::enabled, state::sensitive, state::showing, state::visible})
+                want.set(static_cast<std::size_t>(s));
+            for (state s : e.extra) want.set(static_cast<std::size_t>(s));
+            EXPECT_EQ(states_in(states_of(kids[i])), states_in(want));
+            EXPECT_EQ(key_binding_of(kids[i]), e.key);
+            EXPECT_EQ(actions_of(kids[i]).size(), e.r == role::push_button ? 1u : 0u);
+        }
+        EXPECT_STREQ(actions_of(kids[2])[0].name, "click");
+
+        // Where each control is: in the dialog's client area (the desktop draws the frame), the
+        // same relative to the parent, and on the screen where the dialog is centred.
+        const extents in_window[] = {{0, 0, 450, 244}, {0, 245, 449, 41}, {186, 254, 78, 24}, {129, 26, 314, 133}};
+        const extents dialog_on_screen{(1024 - 450) / 2, (768 - 284) / 2, 450, 284};
+        EXPECT_EQ(extents_of(dialog, coords::screen), dialog_on_screen);
+        EXPECT_EQ(extents_of(dialog, coords::window), (extents{0, 0, 450, 284}));
+        for (std::size_t i = 0; i < kids.size(); ++i) {
+            SCOPED_TRACE(i);
+            const extents w = in_window[i];
+            EXPECT_EQ(extents_of(kids[i], coords::window), w);
+            EXPECT_EQ(extents_of(kids[i], coords::parent), w);
+            EXPECT_EQ(extents_of(kids[i], coords::screen),
+                      (extents{dialog_on_screen.x + w.x, dialog_on_screen.y + w.y, w.width, w.height}));
+        }
+        // A point finds the topmost shown control: the label lies over the banner, the banner first.
+        EXPECT_EQ(child_at(dialog, 200, 100, coords::window), kids[0]);
+        EXPECT_EQ(child_at(dialog, 200, 260, coords::window), kids[2]);
+        EXPECT_EQ(child_at(dialog, 449, 283, coords::window), nullptr);
+        screen->press_key(id_of(dialog), VK_ESCAPE, 0x1B);
+    }});
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+// The default button's black frame lies exactly on its extents, at 96 and at 192 dots per inch.
+class NoticeAtDpi : public NoticeTree, public ::testing::WithParamInterface<int> {
+protected:
+    display::headless_display::options options() const override {
+        display::headless_display::options o;
+        o.dpi = GetParam();
+        return o;
+    }
+};
+
+TEST_P(NoticeAtDpi, ExtentsAreWhereTheControlsAreDrawn) {
+    run({[&](HWND dialog) {
+        const HWND button = GetDlgItem(dialog, IDOK);
+        const extents e = extents_of(button, coords::window).value();
+        const extents whole = extents_of(dialog, coords::window).value();
+        EXPECT_GT(whole.width, GetParam() * 4); // the dialog scales with the resolution
+        const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME), strip = GetSysColor(COLOR_WINDOW);
+        const int right = e.x + e.width - 1, bottom = e.y + e.height - 1;
+        for (const POINT p : {POINT{e.x, e.y}, POINT{right, e.y}, POINT{e.x, bottom}, POINT{right, bottom}})
+            EXPECT_EQ(shown(dialog, p.x, p.y), frame) << p.x << "," << p.y;
+        for (const POINT p : {POINT{e.x - 1, e.y}, POINT{right + 1, e.y}, POINT{e.x, e.y - 1}, POINT{e.x, bottom + 1}})
+            EXPECT_EQ(shown(dialog, p.x, p.y), strip) << p.x << "," << p.y;
+        screen->press_key(id_of(dialog), VK_ESCAPE, 0x1B);
+    }});
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, NoticeAtDpi, ::testing::Values(96, 192));
+
+TEST_F(NoticeTree, TheButtonsActionEndsTheNoticeAsAClickDoes) {
+    bool acted = false;
+    const INT_PTR result = run({[&](HWND dialog) {
+                                    const HWND button = GetDlgItem(dialog, IDOK);
+                                    EXPECT_FALSE(do_action(button, 1));
+                                    EXPECT_FALSE(do_action(GetDlgItem(dialog, 1005), 0)); // a label
+                                    acted = do_action(button, 0);
+                                    EXPECT_TRUE(IsWindow(dialog)) << "the click waits for the program's loop";
+                                },
+                                [&](HWND) { FAIL() << "the notice did not end"; }});
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(result, IDOK);
+}
+
+// ---- The mapping by class and style, on windows of every kind --------------------------------------
+
+class Mapping : public test::headless {};
+
+TEST_F(Mapping, RolesNamesAndKeysFollowClassAndStyle) {
+    const HWND top = make_top(400, 300, WS_POPUP | WS_VISIBLE);
+    struct row {
+        const char* cls;
+        DWORD style;
+        const char* text;
+        role r;
+        const char* name;
+        bool text_interface;
+        bool action;
+        const char* key;
+    };
+    const row table[] = {
+        {"Static", SS_LEFT, "&Open the file", role::label, "Open the file", true, false, "Alt+O"},
+        {"Static", SS_CENTER | SS_NOPREFIX, "Fish & chips", role::label, "Fish & chips", true, false, ""},
+        {"Static", SS_LEFT | SS_NOTIFY, "https://example.com/", role::link, "https://example.com/", true, true, ""},
+        {"Static", SS_OWNERDRAW, "", role::image, "", false, false, ""},
+        {"Static", 0x000E /* SS_BITMAP */, "", role::image, "", false, false, ""},
+        {"Static", SS_ICON, "", role::image, "", false, false, ""},
+        {"Static", SS_WHITERECT, "", role::panel, "", false, false, ""},
+        {"Static", SS_BLACKFRAME, "", role::panel, "", false, false, ""},
+        {"Button", BS_PUSHBUTTON, "&Save && close", role::push_button, "Save & close", false, true, "Alt+S"},
+        {"Button", BS_DEFPUSHBUTTON, "OK", role::push_button, "OK", false, true, ""},
+        {"Static", SS_LEFT, "Caf\xE9 \x80 5", role::label, "Caf\xC3\xA9 \xE2\x82\xAC 5", true, false, ""},
+        {"Spy", 0, "custom", role::panel, "custom", false, false, ""},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(r.text);
+        const HWND w = make_child(top, r.cls, {10, 10, 110, 40}, WS_VISIBLE | r.style, 0, 7, r.text);
+        EXPECT_EQ(role_of(w), r.r);
+        EXPECT_EQ(name_of(w), r.name);
+        EXPECT_EQ(has_text(w), r.text_interface);
+        EXPECT_EQ(actions_of(w).size(), r.action ? 1u : 0u);
+        EXPECT_EQ(key_binding_of(w), r.key);
+        EXPECT_EQ(has(states_of(w), state::is_default), r.style == BS_DEFPUSHBUTTON && r.r == role::push_button);
+        DestroyWindow(w);
+    }
+    DestroyWindow(top);
+
+    // Top-level windows: a frame, or a modal dialog by its modal frame; resizable by a sizing border.
+    const HWND frame = make_top(200, 100, WS_OVERLAPPED | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE);
+    EXPECT_EQ(role_of(frame), role::frame);
+    EXPECT_TRUE(has(states_of(frame), state::resizable));
+    EXPECT_FALSE(has(states_of(frame), state::modal));
+    const HWND dialog = make_top(200, 100, WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE);
+    EXPECT_EQ(role_of(dialog), role::dialog);
+    EXPECT_TRUE(has(states_of(dialog), state::modal));
+    EXPECT_FALSE(has(states_of(dialog), state::resizable));
+    DestroyWindow(dialog);
+    DestroyWindow(frame);
+}
+
+TEST_F(Mapping, MnemonicMarks) {
+    struct row {
+        const char* text;
+        const char* shown;
+        char key;
+    };
+    const row table[] = {{"&Next >", "Next >", 'N'},  {"a&&b", "a&b", 0},     {"&&&x", "&x", 'X'},
+                         {"end&", "end", 0},          {"", "", 0},             {"one &two &three", "one two three", 'T'}};
+    for (const row& r : table) {
+        EXPECT_EQ(without_mnemonic_marks(r.text), r.shown) << r.text;
+        EXPECT_EQ(mnemonic_of(r.text), r.key) << r.text;
+    }
+}
+
+TEST_F(Mapping, StatesFollowEnablingShowingAndTheParent) {
+    const HWND top = make_top(300, 200);
+    const HWND button = make_child(top, "Button", {10, 10, 90, 35}, WS_VISIBLE, 0, 1, "Go");
+    const auto has_state = [](HWND w, state s) { return has(states_of(w), s); };
+    EXPECT_TRUE(has_state(button, state::enabled) && has_state(button, state::sensitive));
+    EnableWindow(button, FALSE);
+    EXPECT_FALSE(has_state(button, state::enabled) || has_state(button, state::sensitive));
+    EnableWindow(button, TRUE);
+    EnableWindow(top, FALSE); // a control of a disabled window cannot be used either
+    EXPECT_FALSE(has_state(button, state::enabled));
+    EXPECT_FALSE(do_action(button, 0));
+    EnableWindow(top, TRUE);
+
+    ShowWindow(top, SW_HIDE); // its own style still says visible; it is not on the screen
+    EXPECT_TRUE(has_state(button, state::visible));
+    EXPECT_FALSE(has_state(button, state::showing));
+    EXPECT_EQ(shown_top_levels(), std::vector<HWND>{});
+    EXPECT_FALSE(do_action(button, 0));
+    ShowWindow(top, SW_SHOW);
+    ShowWindow(button, SW_HIDE);
+    EXPECT_FALSE(has_state(button, state::visible) || has_state(button, state::showing));
+    ShowWindow(button, SW_SHOW);
+
+    SendMessage(button, BM_SETSTATE, TRUE, 0);
+    EXPECT_TRUE(has_state(button, state::pressed));
+    SendMessage(button, BM_SETSTATE, FALSE, 0);
+    EXPECT_TRUE(grab_focus(button));
+    EXPECT_TRUE(has_state(button, state::focused));
+    EXPECT_FALSE(grab_focus(top));
+    EXPECT_FALSE(states_of(reinterpret_cast<HWND>(0x1234)).any());
+    EXPECT_FALSE(extents_of(reinterpret_cast<HWND>(0x1234), coords::screen).has_value());
+    DestroyWindow(top);
+}
+
+TEST_F(Mapping, ActionsAreTheMessagesOfAClick) {
+    const HWND top = make_top(300, 200);
+    const HWND button = make_child(top, "Button", {10, 10, 90, 35}, WS_VISIBLE, 0, 21, "Go");
+    const HWND link = make_child(top, "Static", {10, 50, 210, 70}, WS_VISIBLE | SS_NOTIFY, 0, 22, "a link");
+    const HWND label = make_child(top, "Static", {10, 80, 210, 100}, WS_VISIBLE, 0, 23, "a label");
+    pump();
+    test::spy::log().clear();
+    EXPECT_TRUE(do_action(button, 0));
+    EXPECT_TRUE(do_action(link, 0));
+    EXPECT_FALSE(do_action(label, 0));
+    EXPECT_TRUE(test::spy::log().empty()) << "nothing happens before the program's loop runs";
+    pump();
+    std::vector<std::pair<WPARAM, LPARAM>> commands;
+    for (const test::logged& l : test::spy::log())
+        if (l.hwnd == top && l.message == WM_COMMAND) commands.push_back({l.wparam, l.lparam});
+    EXPECT_EQ(commands, (std::vector<std::pair<WPARAM, LPARAM>>{
+                            {MAKEWPARAM(21, BN_CLICKED), reinterpret_cast<LPARAM>(button)},
+                            {MAKEWPARAM(22, STN_CLICKED), reinterpret_cast<LPARAM>(link)}}));
+    DestroyWindow(top);
+}
+
+// ---- The window manager's window events, which the bridge hears ---------------------------------------
+
+struct heard {
+    DWORD event;
+    HWND hwnd;
+    bool operator==(const heard&) const = default;
+};
+std::vector<heard>& events_heard() {
+    static std::vector<heard> list;
+    return list;
+}
+void listen(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG, LONG, DWORD, DWORD) { events_heard().push_back({event, hwnd}); }
+
+TEST_F(Mapping, WindowEventsReachAHookInTheOrderTheyHappen) {
+    EXPECT_EQ(SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, listen, 0, 0, 0), nullptr) << "only in context";
+    EXPECT_EQ(SetWinEventHook(EVENT_MAX, EVENT_MIN, nullptr, listen, 0, 0, WINEVENT_INCONTEXT), nullptr);
+    const HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, listen, 0, 0, WINEVENT_INCONTEXT);
+    ASSERT_NE(hook, nullptr);
+    events_heard().clear();
+    const HWND top = make_top(300, 200);
+    const HWND button = make_child(top, "Button", {10, 10, 90, 35}, WS_VISIBLE, 0, 1, "Go");
+    SetFocus(button);
+    SetWindowText(button, "Stop");
+    EnableWindow(button, FALSE);
+    EnableWindow(button, FALSE); // no change, no event
+    screen->inject({display::event::type::focus_out, id_of(top)});
+    screen->inject({display::event::type::focus_in, id_of(top)});
+    pump();
+    DestroyWindow(top);
+    EXPECT_EQ(events_heard(), (std::vector<heard>{{EVENT_OBJECT_CREATE, top},
+                                                  {EVENT_OBJECT_SHOW, top},
+                                                  {EVENT_OBJECT_CREATE, button},
+                                                  {EVENT_OBJECT_SHOW, button},
+                                                  {EVENT_OBJECT_FOCUS, button},
+                                                  {EVENT_OBJECT_NAMECHANGE, button},
+                                                  {EVENT_OBJECT_STATECHANGE, button},
+                                                  {EVENT_SYSTEM_FOREGROUND, nullptr},
+                                                  {EVENT_SYSTEM_FOREGROUND, top},
+                                                  {EVENT_OBJECT_FOCUS, button},
+                                                  {EVENT_OBJECT_HIDE, top},
+                                                  {EVENT_OBJECT_DESTROY, top},
+                                                  {EVENT_OBJECT_DESTROY, button}}));
+    EXPECT_TRUE(UnhookWinEvent(hook));
+    EXPECT_FALSE(UnhookWinEvent(hook));
+    events_heard().clear();
+    DestroyWindow(make_top(10, 10));
+    EXPECT_TRUE(events_heard().empty());
+}
+
+} // namespace
