@@ -14,6 +14,15 @@ notice_packages=(
     python3 xvfb openbox x11-utils xdotool zenity
     # ShellExecute hands links and documents to the desktop's opener.
     xdg-utils
+    # The accessibility bridge speaks D-Bus through libdbus (release programs link its archive).
+    libdbus-1-dev
+)
+
+# Only the test command needs these.
+notice_test_packages=(
+    # The accessibility end-to-end tests: a private session bus, the desktop's accessibility bus
+    # and registry, and a screen reader's client library for Debian's own Python.
+    dbus-daemon at-spi2-core python3-pyatspi python3-dbus
 )
 
 # Installs whatever of the given packages is missing; does nothing (and needs no network) when all are there.
