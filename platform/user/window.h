@@ -26,6 +26,13 @@ struct window_class {
 // What only a top-level window has: the surface its whole tree paints into, and what of it has
 // been painted since it was last shown.
 struct top_level_state {
+    // The largest surface a window gets: 16384 pixels on a side and an 8K screen's worth of
+    // pixels (128 MiB), as large as any desktop shows. Sizes can come from outside the program
+    // (a dialog template), and far less than the drawing services' own limit must do for them.
+    static bool size_allowed(std::int64_t width, std::int64_t height) {
+        return width > 0 && height > 0 && width <= 16384 && height <= 16384 && width * height <= 7680 * 4320;
+    }
+
     gdi::surface pixels;
     gdi::region dirty; // surface coordinates
     bool registered = false; // known to the display backend

@@ -23,8 +23,9 @@ void recompute_client(window* w) {
     if (w->top) {
         const int cw = w->client_width(), ch = w->client_height();
         if (w->top->pixels.width() != cw || w->top->pixels.height() != ch)
-            w->top->pixels = cw > 0 && ch > 0 && gdi::surface::size_allowed(cw, ch) ? gdi::surface(cw, ch, 0)
-                                                                                   : gdi::surface();
+            w->top->pixels = cw > 0 && ch > 0 && top_level_state::size_allowed(cw, ch)
+                                 ? gdi::surface(cw, ch, 0)
+                                 : gdi::surface();
     }
 }
 

@@ -199,7 +199,7 @@ HWND create_window(const CREATESTRUCT& cs, window_class* cls) {
         w->parent = parent;
     } else {
         w->top = std::make_unique<top_level_state>();
-        if (!gdi::surface::size_allowed(cs.cx, cs.cy) && (cs.cx != 0 || cs.cy != 0)) return nullptr;
+        if (!top_level_state::size_allowed(cs.cx, cs.cy) && (cs.cx != 0 || cs.cy != 0)) return nullptr;
         if (cs.cx > 0 && cs.cy > 0) w->top->pixels = gdi::surface(cs.cx, cs.cy, 0);
     }
     recompute_client(w);
