@@ -6,6 +6,7 @@
 #include "platform/gdi/dialog_face.h"
 #include "platform/gdi/display_metrics.h"
 #include "platform/gdi/font_instance.h"
+#include "platform/gdi/sanitizers.h"
 #include "platform/gdi/stock_objects.h"
 
 #include <fontconfig/fontconfig.h>
@@ -325,7 +326,7 @@ std::optional<text_font> selected_font(const dc_object& dc) {
 
 } // namespace gdi
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(NOTICE_ADDRESS_SANITIZER)
 // fontconfig loses a few hundred bytes once while parsing its configuration in FcInit (inside
 // its expat callbacks, out of our reach). It does not grow, so leak checking leaves it out
 // rather than report it from every program that draws text.

@@ -1,3 +1,4 @@
+#include "platform/gdi/sanitizers.h"
 #include "platform/gdi/surface.h"
 
 #include <new>
@@ -9,7 +10,7 @@ namespace {
 
 // Below this the heap's recycled memory is cheaper. Under AddressSanitizer everything comes
 // from the heap, whose overflows it can see.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(NOTICE_ADDRESS_SANITIZER)
 constexpr std::size_t page_threshold = SIZE_MAX;
 #else
 constexpr std::size_t page_threshold = std::size_t{256} << 10;

@@ -20,6 +20,9 @@ notice_packages=(
 
 # Only the test command needs these.
 notice_test_packages=(
+    # The fuzz targets: clang, with its sanitizer runtimes and libFuzzer, which come in packages
+    # of their own of the same version (14 on Debian 12).
+    clang libclang-rt-14-dev libfuzzer-14-dev
     # The accessibility end-to-end tests: a private session bus, the desktop's accessibility bus
     # and registry, and a screen reader's client library for Debian's own Python.
     dbus-daemon at-spi2-core python3-pyatspi python3-dbus
