@@ -18,8 +18,8 @@ The script is a small part of the platform's resource-script language:
     END
 
 Values are numbers or names joined by '|'. A NAME that is a defined name is a numeric id, any
-other is a text name. A control class is one of the platform's predefined class names, stored as
-its ordinal, or else stored as text. Unlike the platform's own compiler this one adds no styles of
+other is a text name. A control class is a number, stored as a predefined class's ordinal; one of
+the platform's predefined class names, stored as its ordinal too; or else stored as text. Unlike the platform's own compiler this one adds no styles of
 its own: a control has exactly the styles written. Text is UTF-8, with \\n, \\t, \\\\ and \\"
 escapes, and is stored as UTF-16. Files are looked for beside the script, then in each -I folder.
 """
@@ -227,7 +227,10 @@ def dialogex(p):
         out += struct.pack("<III", 0, control_ex, control_style)
         out += b"".join(word(v, signed=True) for v in (cx_, cy_, cw, ch))
         out += struct.pack("<I", control_id)
-        ordinal = PREDEFINED_CLASSES.get(cls.lower())
+        if re.fullmatch(r"0[xX][0-9a-fA-F]+|\d+", cls):
+            ordinal = int(cls, 0)
+        else:
+            ordinal = PREDEFINED_CLASSES.get(cls.lower())
         out += word(0xFFFF) + word(ordinal) if ordinal is not None else utf16z(cls)
         out += utf16z(text)
         out += word(0)  # no creation data

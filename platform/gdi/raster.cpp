@@ -22,6 +22,12 @@ span normalise(LONG start, LONG extent) {
     return a <= b ? span{a, b} : span{b, a};
 }
 
+// The pixels a stretch's signed extent covers: a negative one runs back from the start pixel
+// itself, [start + extent + 1, start + 1).
+span stretch_span(LONG start, LONG extent) {
+    return extent < 0 ? normalise(clamp_coordinate(std::int64_t{start} + 1), extent) : normalise(start, extent);
+}
+
 // The pattern colour of a brush, or nothing for a hollow brush.
 std::optional<pixel> brush_pattern(HBRUSH brush) {
     const brush_object* b = find_brush(resolve_brush(brush));
@@ -55,6 +61,7 @@ BOOL fill_with(HDC hdc, const RECT& logical, HBRUSH brush) {
 // How one axis of a stretch maps destination indices to source indices, built only for the
 // destination indices [first, last) that can be seen. Index k of `dst` samples the source pixel
 // under its centre, floor((2k + 1) * src / 2dst), counted from the far end when mirrored; when
+// enlarging, a centre that falls exactly between two source pixels takes the earlier one. When
 // shrinking, it also covers the run [floor(k * src / dst), floor((k + 1) * src / dst)).
 struct axis_map {
     std::vector<LONG> sample;
@@ -63,7 +70,8 @@ struct axis_map {
     axis_map(LONG first, LONG last, LONG dst, LONG src, bool mirror, bool combine) {
         for (LONG i = first; i < last; ++i) {
             const std::int64_t k = mirror ? dst - 1 - i : i;
-            sample.push_back(static_cast<LONG>((2 * k + 1) * src / (2 * std::int64_t{dst})));
+            const std::int64_t centre = (2 * k + 1) * src, width = 2 * std::int64_t{dst};
+            sample.push_back(static_cast<LONG>(src < dst ? (centre - 1) / width : centre / width));
             if (combine)
                 cover.push_back({static_cast<LONG>(k * src / dst), static_cast<LONG>((k + 1) * src / dst)});
         }
@@ -128,8 +136,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     auto s = canvas::open(source);
     if (!d || !s) return FALSE;
 
-    const span dh = normalise(x, width), dv = normalise(y, height);
-    const span sh = normalise(sx, swidth), sv = normalise(sy, sheight);
+    const span dh = stretch_span(x, width), dv = stretch_span(y, height);
+    const span sh = stretch_span(sx, swidth), sv = stretch_span(sy, sheight);
     const LONG dw = dh.hi - dh.lo, dhgt = dv.hi - dv.lo, sw = sh.hi - sh.lo, shgt = sv.hi - sv.lo;
     if (dw == 0 || dhgt == 0 || sw == 0 || shgt == 0) return TRUE;
     const bool mirror_x = (width < 0) != (swidth < 0), mirror_y = (height < 0) != (sheight < 0);

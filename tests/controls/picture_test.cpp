@@ -172,12 +172,13 @@ TEST_F(PictureStatic, TheNoticeBannerFillsItsAreaLessItsLastColumnAndRow) {
     ASSERT_NE(banner, nullptr);
     HDC source = CreateCompatibleDC(nullptr);
     HGDIOBJ previous = SelectObject(source, banner);
-    // Source extent 449 x 224 over 450 x 244: each pixel shows the source pixel under its centre.
+    // Source extent 449 x 224 over 450 x 244: each pixel shows the source pixel under its centre,
+    // the earlier one where the centre falls between two.
     int differing = 0;
     std::string first;
     for (int y = 0; y < 244; ++y)
         for (int x = 0; x < 450; ++x) {
-            const int sx = (2 * x + 1) * 449 / 900, sy = (2 * y + 1) * 224 / 488;
+            const int sx = ((2 * x + 1) * 449 - 1) / 900, sy = ((2 * y + 1) * 224 - 1) / 488;
             if (shown(top, at + x, at + y) != GetPixel(source, sx, sy) && differing++ == 0)
                 first = std::to_string(x) + "," + std::to_string(y);
         }

@@ -223,7 +223,7 @@ TEST(Raster, StretchBltUpscalesTheBannerSourceExtent) {
             const COLORREF c = dst.at(x, y);
             const int sx = GetRValue(c) | (GetGValue(c) << 8), sy = GetBValue(c);
             ASSERT_EQ(sx, (2 * x + 1) * 449 / 900) << x << "," << y;
-            ASSERT_EQ(sy, (2 * y + 1) * 224 / 488) << x << "," << y;
+            ASSERT_EQ(sy, ((2 * y + 1) * 224 - 1) / 488) << x << "," << y;
             ++column_hits[sx];
             ++row_hits[sy];
         }
@@ -234,6 +234,34 @@ TEST(Raster, StretchBltUpscalesTheBannerSourceExtent) {
     // One column of 450 and twenty rows of 244 are doubled.
     EXPECT_EQ(std::count(column_hits.begin(), column_hits.end(), 2 * 244), 1);
     EXPECT_EQ(std::count(row_hits.begin(), row_hits.end(), 2 * 450), 20);
+    // The centres of these rows fall exactly between two source rows: they repeat the row above,
+    // as on the real platform.
+    for (int y : {30, 91, 152, 213}) EXPECT_EQ(dst.at(0, y), dst.at(0, y - 1)) << y;
+}
+
+// ## StretchBlt: an enlarging axis, mirrored or not, as the real platform draws it under Wine.
+TEST(Raster, StretchBltEnlargesTakingTheEarlierPixelWhereACentreFallsBetweenTwo) {
+    struct {
+        int src, dst;
+        bool mirrored;
+        std::vector<int> shown;
+    } cases[] = {
+        {2, 4, false, {0, 0, 1, 1}},
+        {4, 6, false, {0, 0, 1, 2, 2, 3}},
+        {6, 9, false, {0, 0, 1, 2, 2, 3, 4, 4, 5}},
+        {2, 4, true, {1, 1, 0, 0}},
+        {4, 6, true, {3, 2, 2, 1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        memory_dc src(c.src, 1), dst(c.dst, 1);
+        for (int x = 0; x < c.src; ++x) SetPixel(src.dc(), x, 0, RGB(x, 0, 0));
+        SetStretchBltMode(dst.dc(), COLORONCOLOR);
+        if (c.mirrored) StretchBlt(dst.dc(), c.dst - 1, 0, -c.dst, 1, src.dc(), 0, 0, c.src, 1, SRCCOPY);
+        else StretchBlt(dst.dc(), 0, 0, c.dst, 1, src.dc(), 0, 0, c.src, 1, SRCCOPY);
+        std::vector<int> shown;
+        for (int x = 0; x < c.dst; ++x) shown.push_back(GetRValue(dst.at(x, 0)));
+        EXPECT_EQ(shown, c.shown) << c.src << " over " << c.dst << (c.mirrored ? ", mirrored" : "");
+    }
 }
 
 // ## StretchBlt: shrinking ANDs (BLACKONWHITE), ORs (WHITEONBLACK) or samples (COLORONCOLOR).
@@ -294,11 +322,12 @@ TEST(Raster, StretchBltMirrorsByNegativeExtents) {
         int x, y, w, h, sx, sy, sw, sh;
         picture expected;
     } cases[] = {
-        {"horizontal, destination", 3, 0, -3, 2, 0, 0, 3, 2, {"..r", "b.."}},
-        {"horizontal, source", 0, 0, 3, 2, 3, 0, -3, 2, {"..r", "b.."}},
-        {"vertical", 0, 2, 3, -2, 0, 0, 3, 2, {"..b", "r.."}},
-        {"both negative is no mirror", 3, 2, -3, -2, 3, 2, -3, -2, {"r..", "..b"}},
-        {"doubled and mirrored", 6, 0, -6, 2, 0, 0, 3, 2, {"....rr", "bb...."}},
+        // A negative extent runs back from the origin pixel itself.
+        {"horizontal, destination", 2, 0, -3, 2, 0, 0, 3, 2, {"..r", "b.."}},
+        {"horizontal, source", 0, 0, 3, 2, 2, 0, -3, 2, {"..r", "b.."}},
+        {"vertical", 0, 1, 3, -2, 0, 0, 3, 2, {"..b", "r.."}},
+        {"both negative is no mirror", 2, 1, -3, -2, 2, 1, -3, -2, {"r..", "..b"}},
+        {"doubled and mirrored", 5, 0, -6, 2, 0, 0, 3, 2, {"....rr", "bb...."}},
     };
     for (const auto& c : cases) {
         memory_dc dst(static_cast<int>(c.expected[0].size()), 2);

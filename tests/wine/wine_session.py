@@ -1,0 +1,130 @@
+"""Windows programs under Wine, as a reference platform: a Wine prefix kept in the build tree
+(made once and reused), a Wine server of our own for each session, stopped by its PID, and a
+small PNG reader for comparing what the two platforms draw."""
+
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+# The registry's names for the system colours, in the order of their indexes.
+COLOUR_NAMES = ["Scrollbar", "Background", "ActiveTitle", "InactiveTitle", "Menu", "Window", "WindowFrame",
+                "MenuText", "WindowText", "TitleText", "ActiveBorder", "InactiveBorder", "AppWorkspace", "Hilight",
+                "HilightText", "ButtonFace", "ButtonShadow", "GrayText", "ButtonText", "InactiveTitleText",
+                "ButtonHilight", "ButtonDkShadow", "ButtonLight", "InfoText", "InfoWindow", "ButtonAlternateFace",
+                "HotTrackingColor", "GradientActiveTitle", "GradientInactiveTitle", "MenuHilight", "MenuBar"]
+
+
+def our_system_colours():
+    """Our platform's system colours, read from the table that defines them."""
+    import re
+    with open(os.path.join(ROOT, "platform", "user", "system_colours.cpp"), encoding="utf-8") as f:
+        colours = [tuple(map(int, m)) for m in re.findall(r"RGB\((\d+), (\d+), (\d+)\)", f.read())]
+    if len(colours) != len(COLOUR_NAMES):
+        raise RuntimeError(f"expected {len(COLOUR_NAMES)} system colours, found {len(colours)}")
+    return dict(zip(COLOUR_NAMES, colours))
+
+
+def wine_env(prefix, display, home):
+    return {"WINEPREFIX": prefix, "WINEDEBUG": "-all", "DISPLAY": display, "HOME": home,
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            # No Mono or Gecko to install, and no desktop menu entries written for the prefix.
+            "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
+
+
+class WineServer:
+    """A persistent Wine server for one prefix, started and stopped by us."""
+
+    def __init__(self, env):
+        self.proc = subprocess.Popen(["wineserver", "--foreground", "--persistent"], env=env,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+def ensure_prefix(prefix, display):
+    """Makes the prefix once: Wine's own set-up, Wine's fonts where its programs look for them
+    (Debian leaves them in its data folder), and our system colours in the user's settings, so
+    that a comparison of pixels sees rules and not colour schemes."""
+    stamp = os.path.join(prefix, "notice-prefix-ready")
+    if os.path.exists(stamp):
+        return False
+    shutil.rmtree(prefix, ignore_errors=True)
+    home = tempfile.mkdtemp(prefix="wine-home-")
+    env = wine_env(prefix, display, home)
+    server = WineServer(env)
+    try:
+        subprocess.run(["wine", "wineboot", "--init"], env=env, check=True, timeout=600,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
+        os.makedirs(fonts, exist_ok=True)
+        for name in os.listdir("/usr/share/wine/fonts"):
+            target = os.path.join(fonts, name)
+            if not os.path.exists(target):
+                os.symlink(os.path.join("/usr/share/wine/fonts", name), target)
+        reg = os.path.join(home, "colours.reg")
+        with open(reg, "w", encoding="utf-16") as f:
+            f.write("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Colors]\r\n")
+            for name, (r, g, b) in our_system_colours().items():
+                f.write(f'"{name}"="{r} {g} {b}"\r\n')
+        subprocess.run(["wine", "reg", "import", reg], env=env, check=True, timeout=120,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    finally:
+        server.stop()
+        shutil.rmtree(home, ignore_errors=True)
+    with open(stamp, "w", encoding="ascii") as f:
+        f.write("made by tests/wine/wine_session.py\n")
+    return True
+
+
+def read_png(path):
+    """(width, height, rows of (r, g, b)) of an 8-bit RGB or RGBA PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(f"{path}: not a PNG")
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        (length,) = struct.unpack(">I", data[pos:pos + 4])
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour not in (2, 6) or interlace:
+        raise ValueError(f"{path}: only 8-bit RGB(A) without interlacing is read here")
+    bpp = 3 if colour == 2 else 4
+    raw, stride = zlib.decompress(idat), width * bpp
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = previous[i]
+            c = previous[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + b) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 0xFF
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(width)])
+        previous = line
+    return width, height, rows
