@@ -2,6 +2,9 @@
 // through the message maps, reflection of notifications back to the child that caused them.
 #include "platform/afx/afx_state.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace afx {
 
 thread_state& state() {
@@ -205,15 +208,28 @@ void CWnd::GetWindowText(CString& text) const {
 }
 
 void CWnd::CenterWindow(CWnd* alternate) {
-    RECT area{};
+    RECT work{};
+    ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    RECT area = work;
     HWND owner = alternate != nullptr ? alternate->m_hWnd : ::GetParent(m_hWnd);
     if (owner != nullptr) ::GetWindowRect(owner, &area);
-    else ::SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
     RECT r{};
     ::GetWindowRect(m_hWnd, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    POINT p{area.left + (area.right - area.left - w) / 2, area.top + (area.bottom - area.top - h) / 2};
-    if ((GetStyle() & WS_CHILD) != 0) ::ScreenToClient(::GetParent(m_hWnd), &p);
+    // In 64 bits: the rectangles may come from anywhere on (or off) the desktop.
+    using wide = long long;
+    const wide w = wide{r.right} - r.left, h = wide{r.bottom} - r.top;
+    wide x = area.left + (wide{area.right} - area.left - w) / 2;
+    wide y = area.top + (wide{area.bottom} - area.top - h) / 2;
+    const bool child = (GetStyle() & WS_CHILD) != 0;
+    if (!child) {
+        // Within the work area, the top-left corner first: a window larger than the area shows
+        // its caption and the start of its contents.
+        x = std::max<wide>(std::min<wide>(x, work.right - w), work.left);
+        y = std::max<wide>(std::min<wide>(y, work.bottom - h), work.top);
+    }
+    POINT p{static_cast<LONG>(std::clamp<wide>(x, INT_MIN, INT_MAX)),
+            static_cast<LONG>(std::clamp<wide>(y, INT_MIN, INT_MAX))};
+    if (child) ::ScreenToClient(::GetParent(m_hWnd), &p);
     ::SetWindowPos(m_hWnd, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

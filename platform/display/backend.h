@@ -1,6 +1,6 @@
 // The boundary between the window manager and whatever shows its windows: an X11 connection or
 // the in-memory headless display. It is deliberately thin: it shows finished pixels of top-level
-// windows and reports raw input, close requests and state changes. Invalidation, paint order,
+// windows and reports raw input, close requests, state changes and windows destroyed under it. Invalidation, paint order,
 // timers and the modal loop all live above it, so they run the same on every backend.
 #pragma once
 
@@ -53,6 +53,9 @@ struct event {
         restored,
         focus_in,
         focus_out,
+        // Another program destroyed the window (the backend has forgotten it and asks nothing
+        // more about it); the window manager destroys the window as if the program had.
+        destroyed,
         connection_lost // the display went away; the program cannot go on
     };
     type kind;

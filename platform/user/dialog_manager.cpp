@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <unordered_map>
 
@@ -56,6 +57,20 @@ SIZE base_units(HFONT font) {
 
 RECT map_units(RECT r, int bx, int by) {
     return {MulDiv(r.left, bx, 4), MulDiv(r.top, by, 8), MulDiv(r.right, bx, 4), MulDiv(r.bottom, by, 8)};
+}
+
+// A top-level dialog is moved onto the work area, its top-left corner first, so that its caption
+// and the start of its contents can be reached however large it is or wherever it was placed.
+RECT kept_on_work_area(const RECT& r) {
+    RECT work{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    using wide = long long;
+    const wide w = wide{r.right} - r.left, h = wide{r.bottom} - r.top;
+    const wide x = std::max<wide>(std::min<wide>(r.left, work.right - w), work.left);
+    const wide y = std::max<wide>(std::min<wide>(r.top, work.bottom - h), work.top);
+    // The work area is on the screen, so the corner is a small number; the size is the template's.
+    return {static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(std::min<wide>(x + w, INT_MAX)),
+            static_cast<LONG>(std::min<wide>(y + h, INT_MAX))};
 }
 
 const char* predefined_class(WORD ordinal) {
@@ -154,6 +169,7 @@ HWND create_dialog(std::span<const std::uint8_t> template_bytes, HINSTANCE insta
         ClientToScreen(parent, &origin);
         OffsetRect(&r, origin.x - r.left, origin.y - r.top);
     }
+    if ((tpl->style & WS_CHILD) == 0) r = kept_on_work_area(r);
     std::string class_name = dialog_class_name;
     if (!tpl->window_class.text.empty()) class_name = tpl->window_class.text;
     HWND dialog = CreateWindowEx(tpl->ex_style, class_name.c_str(), tpl->title.c_str(), tpl->style & ~WS_VISIBLE,

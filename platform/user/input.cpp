@@ -193,6 +193,15 @@ void dispatch_backend_event(const display::event& e) {
             }
         }
         return;
+    case type::destroyed:
+        if (window* top = top_for(e.window)) {
+            top->top->registered = false;
+            destroy_window(top);
+            // The destruction came from outside any message: a loop waiting for the window to
+            // go (a modal loop) is woken to see that it has.
+            post(MSG{nullptr, WM_NULL, 0, 0, GetTickCount(), {}});
+        }
+        return;
     case type::connection_lost:
         // Nothing can be shown or typed any more, and a modal loop would wait for input that
         // never comes: say so once and end the process.
@@ -235,7 +244,7 @@ HWND SetActiveWindow(HWND hwnd) {
     if (w == nullptr || !w->top) return nullptr;
     const HWND old = GetActiveWindow();
     input().active = hwnd;
-    if (display::backend* b = display::current(); b != nullptr && w->visible()) b->activate(backend_id(w));
+    if (display::backend* b = backend_of(w); b != nullptr && w->visible()) b->activate(backend_id(w));
     return old;
 }
 
@@ -271,8 +280,8 @@ HCURSOR SetCursor(HCURSOR cursor) {
     in.cursor = cursor;
     const auto shape = cursor_shape_of(cursor);
     window* top = find_window(in.pointer_top);
-    if (shape && top != nullptr && top->top)
-        if (display::backend* b = display::current()) b->set_cursor(backend_id(top), *shape);
+    if (shape && top != nullptr)
+        if (display::backend* b = backend_of(top)) b->set_cursor(backend_id(top), *shape);
     return old;
 }
 

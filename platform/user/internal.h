@@ -54,5 +54,10 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 inline display::window_id backend_id(const window* top) { return reinterpret_cast<display::window_id>(top->handle); }
+// The backend showing the top-level window `top`; null when there is none, or when the window is
+// gone from it (destroyed by another program) and nothing may be asked about it any more.
+inline display::backend* backend_of(const window* top) {
+    return top->top && top->top->registered ? display::current() : nullptr;
+}
 
 } // namespace user

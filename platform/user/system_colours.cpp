@@ -94,12 +94,30 @@ BOOL SetSysColors(int count, const int* indices, const COLORREF* colours) {
     return TRUE;
 }
 
+namespace {
+
+RECT desktop_screen() {
+    display::backend* b = display::current();
+    return b != nullptr ? b->screen() : RECT{0, 0, 1024, 768};
+}
+
+// Whatever a backend reports, the work area is a part of the screen: what is placed on it stays
+// where the user can reach it.
+RECT desktop_work_area() {
+    display::backend* b = display::current();
+    const RECT screen = desktop_screen();
+    if (b == nullptr) return screen;
+    const RECT work = gdi::rect_intersection(b->work_area(), screen);
+    return gdi::rect_empty(work) ? screen : work;
+}
+
+} // namespace
+
 int GetSystemMetrics(int index) {
     const int dpi = gdi::display_dpi();
     const auto scaled = [&](int at96) { return MulDiv(at96, dpi, 96); };
-    display::backend* b = display::current();
-    const RECT screen = b != nullptr ? b->screen() : RECT{0, 0, 1024, 768};
-    const RECT work = b != nullptr ? b->work_area() : screen;
+    const RECT screen = desktop_screen();
+    const RECT work = desktop_work_area();
     switch (index) {
     case SM_CXSCREEN: return screen.right - screen.left;
     case SM_CYSCREEN: return screen.bottom - screen.top;
@@ -122,7 +140,6 @@ int GetSystemMetrics(int index) {
 
 BOOL SystemParametersInfo(UINT action, UINT, void* value, UINT) {
     if (action != SPI_GETWORKAREA || value == nullptr) return FALSE;
-    display::backend* b = display::current();
-    *static_cast<RECT*>(value) = b != nullptr ? b->work_area() : RECT{0, 0, 1024, 768};
+    *static_cast<RECT*>(value) = desktop_work_area();
     return TRUE;
 }

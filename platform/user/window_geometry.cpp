@@ -200,7 +200,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     if (w == nullptr) return FALSE;
     const BOOL was_visible = w->visible() ? TRUE : FALSE;
     const bool show = command != SW_HIDE;
-    display::backend* b = display::current();
+    display::backend* b = backend_of(w);
 
     if (w->top && (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED)) {
         w->top->iconic = true;

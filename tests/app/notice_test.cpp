@@ -199,6 +199,7 @@ TEST_F(Notice, EveryWayOfClosingEndsTheDialogWithItsResult) {
         {"Escape", [](auto& s, auto id) { s.press_key(id, VK_ESCAPE, 0x1B); }, IDCANCEL},
         {"close request", [](auto& s, auto id) { s.request_close(id); }, IDCANCEL},
         {"Alt+F4", [](auto& s, auto id) { s.press_key(id, VK_F4, 0, modifier::alt); }, IDCANCEL},
+        {"destroyed by another program", [](auto& s, auto id) { s.destroy_from_outside(id); }, IDCANCEL},
     };
     for (const auto& c : cases) {
         const std::size_t objects = gdi::live_object_count();
@@ -207,6 +208,7 @@ TEST_F(Notice, EveryWayOfClosingEndsTheDialogWithItsResult) {
         EXPECT_EQ(screen->newest_window(), 0u) << c.name << ": the window is gone";
         EXPECT_EQ(gdi::live_object_count(), objects) << c.name;
     }
+    EXPECT_EQ(screen->requests_about_destroyed(), 0);
 }
 
 TEST_F(Notice, ClickReleasedOutsideTheButtonDoesNotClose) {

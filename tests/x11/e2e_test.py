@@ -287,6 +287,11 @@ class EndToEnd(unittest.TestCase):
                         # A window manager turns _NET_CLOSE_WINDOW into WM_DELETE_WINDOW;
                         # without one, send what it would have sent.
                         probe.ask(f"close {run.id}" if self.wm == "openbox" else f"delete {run.id}")
+                    elif how == "destroyed":
+                        # Another program destroys the window (XDestroyWindow), leaving the
+                        # program itself alone: it ends as closed, with nothing to say.
+                        subprocess.run(["xdotool", "windowclose", str(run.id)], env={"DISPLAY": server.display},
+                                       check=True)
                     else:
                         probe.ask(f"key {how}")
                     self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), expected)
@@ -321,6 +326,84 @@ class EndToEnd(unittest.TestCase):
                 self.assertEqual(os.listdir(home) + os.listdir(cwd), [])
                 shutil.rmtree(home)
                 shutil.rmtree(cwd)
+
+    # ---- A hostile desktop ------------------------------------------------------------------------
+
+    def test_the_window_starts_where_the_user_can_reach_it(self):
+        if self.wm != "none":
+            self.skipTest("a window manager places the window itself")
+        # Screen size, root properties, and the work area (x, y, width, height) to be used: the
+        # screen without one, and when the one given is not on the screen.
+        cases = (
+            ("a 200 x 150 screen", (200, 150), {}, (0, 0, 200, 150)),
+            ("288 DPI on 1024 x 768", (1024, 768), {"RESOURCE_MANAGER": ("8s", "Xft.dpi:\t288\n")},
+             (0, 0, 1024, 768)),
+            ("a work area of one pixel", (1024, 768), {"_NET_WORKAREA": ("32c", "10, 10, 1, 1")},
+             (10, 10, 1, 1)),
+            ("a work area past INT_MAX", (1024, 768), {"_NET_WORKAREA": ("32c", "2147483632, 0, 16, 16")},
+             (0, 0, 1024, 768)),
+        )
+
+        def corner(work, w, h):
+            """Centred on the work area, and kept on it with the top-left corner first."""
+            x, y, width, height = work
+            return (max(min(x + (width - w) // 2, x + width - w), x),
+                    max(min(y + (height - h) // 2, y + height - h), y))
+
+        for name, size, props, work in cases:
+            with self.subTest(desktop=name), self.session(size=size) as (server, probe):
+                for prop, (form, value) in props.items():
+                    subprocess.run(["xprop", "-root", "-f", prop, form, "-set", prop, value],
+                                   env={"DISPLAY": server.display}, check=True)
+                run = self.start(server, probe)
+                w = run.window
+                self.assertEqual((w["x"], w["y"]), corner(work, w["width"], w["height"]))
+                # Still the user's to close; the keyboard reaches it.
+                self.assertTrue(probe.ask(f"focus {run.id} 10")["focused"])
+                probe.ask("key Escape")
+                self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), self.expect["closing"].get("Escape"))
+
+    def test_a_destroyed_window_is_asked_nothing_more(self):
+        # The label gallery's blinking label draws twice a second, and goes on blinking while
+        # the window is destroyed by another program. One run of the tests does this.
+        if os.path.basename(CONFIG["program"]) != "notice" or self.wm != "none":
+            self.skipTest("run once, with the notice's build")
+        gallery = os.path.join(os.path.dirname(CONFIG["program"]), "label-gallery")
+        with self.session() as (server, probe):
+            env = {"DISPLAY": server.display, "PATH": os.environ.get("PATH", "")}
+            proc = subprocess.Popen([gallery], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            try:
+                window = probe.ask(f"window {proc.pid} 10")["window"]
+                self.assertTrue(probe.ask(f"focus {window} 10")["focused"])
+                subprocess.run(["xdotool", "windowclose", str(window)], env=env, check=True)
+                _, err = proc.communicate(timeout=EXIT_WAIT)
+            finally:
+                if proc.poll() is None:
+                    proc.kill()
+                    proc.communicate()
+            self.assertEqual(proc.returncode, 0)
+            self.assertEqual(err, "", "the program wrote to stderr")
+
+    def test_a_large_resource_database_is_read_to_its_end(self):
+        if self.wm != "none":
+            self.skipTest("the resource database does not depend on the window manager")
+        # A megabyte and more of other programs' resources, the desktop's Xft.dpi last.
+        lines = [f"App{i % 97}*panel{i % 13}.Button{i}.background:\t#{i:06x}" for i in range(30000)]
+        database = os.path.join(self.scratch, "resources")
+        with open(database, "w", encoding="ascii") as f:
+            f.write("Xft.dpi:\t96\n" + "\n".join(lines) + "\nXft.dpi:\t144\n")
+        self.assertGreater(os.path.getsize(database), 1200000)
+        with open(self.snapshot(), "rb") as f:  # the window at 96 DPI: the PNG's header
+            header = f.read(24)
+        at_96 = (int.from_bytes(header[16:20], "big"), int.from_bytes(header[20:24], "big"))
+        with self.session() as (server, probe):
+            probe.ask(f"set-root RESOURCE_MANAGER {database}")
+            run = self.start(server, probe)
+            for axis, key in enumerate(("width", "height")):
+                ratio = run.window[key] / at_96[axis]
+                self.assertTrue(1.3 < ratio < 1.7, f"{key} {run.window[key]} against {at_96[axis]} at 96 DPI")
+            probe.ask(f"delete {run.id}")
+            self.assertIsNotNone(run.wait_end(EXIT_WAIT))
 
     # ---- Resolution -------------------------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 // A small modal-looking dialog on the window manager, standing in for the notice in the X11
 // end-to-end tests until the real program exists: a captioned, fixed-size "Warning" window with
 // a message and one button, centred on the work area. Its exit status says how it was closed:
-// 1 Enter, 2 Escape, 3 a close request (the desktop's or Alt+F4), 10 the button (click or Alt+N).
+// 1 Enter, 2 Escape, 3 a close request (the desktop's or Alt+F4) or the window destroyed by another
+// program, 10 the button (click or Alt+N).
 //
 //   x11-test-dialog                    shows it on $DISPLAY
 //   x11-test-dialog --snapshot OUT.png renders it on the headless display into OUT.png
@@ -10,6 +11,7 @@
 #include "platform/gdi/png_writer.h"
 #include "platform/user/winuser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -40,6 +42,7 @@ LRESULT dialog_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         if (LOWORD(wparam) == button_id && HIWORD(wparam) == BN_CLICKED) PostQuitMessage(button_id);
         return 0;
     case WM_CLOSE: PostQuitMessage(exit_close); return 0;
+    case WM_DESTROY: PostQuitMessage(exit_close); return 0;
     default: break;
     }
     return DefWindowProc(hwnd, message, wparam, lparam);
@@ -58,10 +61,14 @@ HWND make_dialog(HFONT& font) {
     display::backend* b = display::current();
     const int dpi = b->dpi();
     const int width = scaled(320, dpi), height = scaled(120, dpi);
-    // Centred on the work area, the way the dialog manager places a dialog.
-    const RECT work = b->work_area();
-    const int x = work.left + ((work.right - work.left) - width) / 2;
-    const int y = work.top + ((work.bottom - work.top) - height) / 2;
+    // Centred on the work area, the way the framework centres a dialog, and kept on it with the
+    // top-left corner first.
+    RECT work{};
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    const int centre_x = work.left + ((work.right - work.left) - width) / 2;
+    const int centre_y = work.top + ((work.bottom - work.top) - height) / 2;
+    const int x = std::max<int>(std::min<int>(centre_x, work.right - width), work.left);
+    const int y = std::max<int>(std::min<int>(centre_y, work.bottom - height), work.top);
     HWND dialog = CreateWindowEx(0, "X11TestDialog", "Warning", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, x,
                                  y, width, height, nullptr, nullptr, nullptr, nullptr);
     if (dialog == nullptr) return nullptr;

@@ -124,12 +124,12 @@ WM_READY = "_NOTICE_TEST_WM_READY"
 
 
 @contextlib.contextmanager
-def session(probe_path, wm="none", depth=24, without=(), own_ipc=False):
+def session(probe_path, wm="none", depth=24, without=(), own_ipc=False, size=(1024, 768)):
     """An Xvfb (and openbox when wm == "openbox") with a probe attached; yields
     (server, probe). The probe is attached before anything else runs, so no window is missed.
     `without` names server extensions to leave out; `own_ipc` gives the server an IPC namespace
-    of its own."""
-    server = Xvfb(depth=depth, without=without, own_ipc=own_ipc)
+    of its own; `size` is the screen's."""
+    server = Xvfb(depth=depth, size=size, without=without, own_ipc=own_ipc)
     scratch = tempfile.mkdtemp(prefix="x11-session-")
     wm_proc = None
     probe = None

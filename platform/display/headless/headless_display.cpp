@@ -5,6 +5,11 @@
 
 namespace display {
 
+void headless_display::note_request(window_id id) {
+    const auto& gone = destroyed_from_outside_;
+    if (std::find(gone.begin(), gone.end(), id) != gone.end()) ++requests_about_destroyed_;
+}
+
 void headless_display::create_window(window_id id, const window_traits& traits) {
     window_state& w = windows_[id];
     w.traits = traits;
@@ -12,31 +17,38 @@ void headless_display::create_window(window_id id, const window_traits& traits) 
 }
 
 void headless_display::destroy_window(window_id id) {
+    note_request(id);
     windows_.erase(id);
     order_.erase(std::remove(order_.begin(), order_.end(), id), order_.end());
 }
 
 void headless_display::show_window(window_id id, bool visible) {
+    note_request(id);
     if (auto it = windows_.find(id); it != windows_.end()) it->second.visible = visible;
 }
 
 void headless_display::move_window(window_id id, const RECT& frame) {
+    note_request(id);
     if (auto it = windows_.find(id); it != windows_.end()) it->second.traits.frame = frame;
 }
 
 void headless_display::set_title(window_id id, const std::string& title) {
+    note_request(id);
     if (auto it = windows_.find(id); it != windows_.end()) it->second.traits.title = title;
 }
 
 void headless_display::activate(window_id id) {
+    note_request(id);
     for (auto& [other, state] : windows_) state.active = other == id;
 }
 
 void headless_display::set_cursor(window_id id, cursor_shape shape) {
+    note_request(id);
     if (auto it = windows_.find(id); it != windows_.end()) it->second.cursor = shape;
 }
 
 void headless_display::present(window_id id, const gdi::surface& pixels, const gdi::region& dirty) {
+    note_request(id);
     auto it = windows_.find(id);
     if (it == windows_.end()) return;
     gdi::surface& shown = it->second.shown;
@@ -78,6 +90,13 @@ std::optional<event> headless_display::wait_event(std::optional<clock::time_poin
     ++quiet_idles_;
     presents_at_quiet_idle_ = total_presents_;
     return std::nullopt;
+}
+
+void headless_display::destroy_from_outside(window_id w) {
+    windows_.erase(w);
+    order_.erase(std::remove(order_.begin(), order_.end(), w), order_.end());
+    destroyed_from_outside_.push_back(w);
+    inject({event::type::destroyed, w});
 }
 
 void headless_display::press_key(window_id w, unsigned virtual_key, char character, modifier m) {

@@ -53,6 +53,11 @@ public:
     // Left button down and up at the same place, after moving there.
     void click(window_id w, int x, int y);
     void request_close(window_id w) { inject({event::type::close_request, w}); }
+    // Another program destroys the window: it is gone from the screen at once, and the program
+    // hears of it as its next input.
+    void destroy_from_outside(window_id w);
+    // How many times the program has asked about a window after another program destroyed it.
+    int requests_about_destroyed() const { return requests_about_destroyed_; }
     void advance(std::chrono::milliseconds ms) { now_ += ms; }
 
     const window_state* window(window_id id) const;
@@ -67,12 +72,16 @@ public:
     std::function<void(headless_display&)> on_idle;
 
 private:
+    void note_request(window_id id);
+
     options options_;
     clock::time_point now_{};
     std::deque<event> queue_;
     std::map<window_id, window_state> windows_;
     std::vector<window_id> order_;
     int total_presents_ = 0;
+    std::vector<window_id> destroyed_from_outside_;
+    int requests_about_destroyed_ = 0;
     int quiet_idles_ = 0;
     int presents_at_quiet_idle_ = 0;
 };

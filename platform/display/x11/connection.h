@@ -2,9 +2,12 @@
 // EWMH atom set and the few atoms EWMH does not cover, and owning wrappers for what xcb hands out.
 #pragma once
 
+#include "platform/display/x11/property_values.h"
+
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,6 +20,13 @@ struct free_deleter {
     void operator()(void* p) const { std::free(p); }
 };
 template <class T> using reply = std::unique_ptr<T, free_deleter>;
+
+// A property as the server gave it, for the readers of property_values.h; unset without a reply.
+inline property_value value_of(const xcb_get_property_reply_t* r) {
+    if (r == nullptr) return {};
+    const auto* bytes = static_cast<const std::uint8_t*>(xcb_get_property_value(r));
+    return {r->type, r->format, {bytes, static_cast<std::size_t>(std::max(xcb_get_property_value_length(r), 0))}};
+}
 
 struct atoms {
     xcb_atom_t wm_delete_window = XCB_NONE;

@@ -10,28 +10,29 @@
 
 namespace display::x11 {
 
-RECT screen_rect(connection& c) {
-    reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), c.root()), nullptr));
+namespace {
+
+xcb_get_geometry_cookie_t ask_screen(connection& c) { return xcb_get_geometry(c.get(), c.root()); }
+
+RECT read_screen(connection& c, xcb_get_geometry_cookie_t asked) {
+    reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c.get(), asked, nullptr));
     // The setup block is as old as the connection; the root's geometry follows screen changes.
-    if (!g) return {0, 0, c.screen()->width_in_pixels, c.screen()->height_in_pixels};
-    return {0, 0, g->width, g->height};
+    if (!g) return screen_from_size(c.screen()->width_in_pixels, c.screen()->height_in_pixels);
+    return screen_from_size(g->width, g->height);
 }
 
+} // namespace
+
+RECT screen_rect(connection& c) { return read_screen(c, ask_screen(c)); }
+
 RECT work_area(connection& c) {
-    xcb_ewmh_get_workarea_reply_t areas{};
-    if (xcb_ewmh_get_workarea_reply(&c.ewmh(), xcb_ewmh_get_workarea_unchecked(&c.ewmh(), c.screen_number()), &areas,
-                                    nullptr) != 0) {
-        RECT r{};
-        const bool usable = areas.workarea_len > 0 && areas.workarea[0].width > 0 && areas.workarea[0].height > 0;
-        if (usable) {
-            const xcb_ewmh_geometry_t& g = areas.workarea[0];
-            r = {static_cast<LONG>(g.x), static_cast<LONG>(g.y), static_cast<LONG>(g.x + g.width),
-                 static_cast<LONG>(g.y + g.height)};
-        }
-        xcb_ewmh_get_workarea_reply_wipe(&areas);
-        if (usable) return r;
-    }
-    return screen_rect(c);
+    const xcb_get_geometry_cookie_t screen = ask_screen(c);
+    // One desktop's four values: the first desktop's area is the one used.
+    const xcb_get_property_cookie_t area =
+        xcb_get_property(c.get(), 0, c.root(), c.ewmh()._NET_WORKAREA, XCB_ATOM_CARDINAL, 0, 4);
+    const RECT whole = read_screen(c, screen);
+    reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c.get(), area, nullptr));
+    return work_area_value(value_of(r.get()), whole).value_or(whole);
 }
 
 namespace {
@@ -100,20 +101,19 @@ desktop_resources read_desktop_resources(connection& c, xcb_get_property_cookie_
 namespace {
 
 std::optional<xcb_window_t> check_window(connection& c, xcb_window_t on) {
-    xcb_window_t w = XCB_NONE;
     xcb_generic_error_t* e = nullptr;
-    const bool ok =
-        xcb_ewmh_get_supporting_wm_check_reply(&c.ewmh(), xcb_ewmh_get_supporting_wm_check(&c.ewmh(), on), &w, &e) != 0;
+    const xcb_atom_t check = c.ewmh()._NET_SUPPORTING_WM_CHECK;
+    reply<xcb_get_property_reply_t> r(
+        xcb_get_property_reply(c.get(), xcb_get_property(c.get(), 0, on, check, XCB_ATOM_WINDOW, 0, 1), &e));
     std::free(e); // a stale check window answers BadWindow: no window manager then
-    if (!ok) return std::nullopt;
-    return w;
+    return supporting_wm_check_value(value_of(r.get()));
 }
 
 } // namespace
 
 bool window_manager_running(connection& c) {
     const auto w = check_window(c, c.root());
-    if (!w || *w == XCB_NONE) return false;
+    if (!w) return false;
     const auto self = check_window(c, *w);
     return self && *self == *w;
 }

@@ -2,8 +2,6 @@
 // keymap changes are answered here and reach the window manager not at all.
 #include "platform/display/x11/x11_state.h"
 
-#include <xcb/xcb_icccm.h>
-
 #include <cstdio>
 
 namespace display::x11 {
@@ -108,24 +106,24 @@ void on_unmap(x11_state& s, const xcb_unmap_notify_event_t* e) {
     }
 }
 
+reply<xcb_get_property_reply_t> get_property(connection& c, xcb_window_t w, xcb_atom_t property,
+                                             xcb_atom_t type, std::uint32_t longs) {
+    return reply<xcb_get_property_reply_t>(
+        xcb_get_property_reply(c.get(), xcb_get_property(c.get(), 0, w, property, type, 0, longs), nullptr));
+}
+
 void read_wm_state(x11_state& s, x11_window& w) {
     connection& c = *s.conn;
     const xcb_atom_t wm_state = c.atom().wm_state;
-    reply<xcb_get_property_reply_t> r(
-        xcb_get_property_reply(c.get(), xcb_get_property(c.get(), 0, w.xid, wm_state, wm_state, 0, 2), nullptr));
-    w.wm_state_iconic = r && r->format == 32 && xcb_get_property_value_length(r.get()) >= 4 &&
-                        *static_cast<const std::uint32_t*>(xcb_get_property_value(r.get())) ==
-                            XCB_ICCCM_WM_STATE_ICONIC;
+    w.wm_state_iconic = wm_state_iconic(value_of(get_property(c, w.xid, wm_state, wm_state, 2).get()), wm_state);
 }
 
 void read_net_wm_state(x11_state& s, x11_window& w) {
-    xcb_ewmh_connection_t& e = s.conn->ewmh();
-    xcb_ewmh_get_atoms_reply_t states{};
-    w.net_hidden = false;
-    if (xcb_ewmh_get_wm_state_reply(&e, xcb_ewmh_get_wm_state_unchecked(&e, w.xid), &states, nullptr) == 0) return;
-    for (std::uint32_t i = 0; i < states.atoms_len; ++i)
-        if (states.atoms[i] == e._NET_WM_STATE_HIDDEN) w.net_hidden = true;
-    xcb_ewmh_get_atoms_reply_wipe(&states);
+    connection& c = *s.conn;
+    xcb_ewmh_connection_t& e = c.ewmh();
+    // A window has a handful of states; a longer list is not a window manager's doing.
+    const auto states = get_property(c, w.xid, e._NET_WM_STATE, XCB_ATOM_ATOM, 1024);
+    w.net_hidden = net_wm_state_has(value_of(states.get()), e._NET_WM_STATE_HIDDEN);
 }
 
 void on_property(x11_state& s, const xcb_property_notify_event_t* e) {
@@ -136,6 +134,19 @@ void on_property(x11_state& s, const xcb_property_notify_event_t* e) {
     else if (e->atom == s.conn->ewmh()._NET_WM_STATE) read_net_wm_state(s, *w);
     else return;
     report_iconic_state(s, *w);
+}
+
+// Another client destroyed the window (we hear of our own destructions only after forgetting
+// the window). It is forgotten at once, so that nothing more is asked about it; what was
+// reported about it and not yet handed on no longer matters.
+void on_destroy(x11_state& s, const xcb_destroy_notify_event_t* e) {
+    x11_window* w = s.find(e->window);
+    if (w == nullptr) return;
+    const window_id id = w->id;
+    std::erase_if(s.queue, [&](const event& q) { return q.window == id; });
+    s.push({event::type::destroyed, id});
+    s.destroyed_by_others.insert(e->window);
+    s.windows.erase(e->window);
 }
 
 void on_client_message(x11_state& s, const xcb_client_message_event_t* e) {
@@ -156,7 +167,8 @@ void on_client_message(x11_state& s, const xcb_client_message_event_t* e) {
     }
 }
 
-void on_error(const xcb_generic_error_t* e) {
+void on_error(const x11_state& s, const xcb_generic_error_t* e) {
+    if (s.destroyed_by_others.contains(e->resource_id)) return;
     // Requests are not checked one by one; an error here is a fault of ours, worth a line.
     std::fprintf(stderr, "%s: X error %u on request %u.%u (resource 0x%x)\n", program_invocation_short_name,
                  e->error_code, e->major_code, e->minor_code, e->resource_id);
@@ -166,7 +178,7 @@ void on_error(const xcb_generic_error_t* e) {
 
 void translate_event(x11_state& s, const xcb_generic_event_t* e) {
     const std::uint8_t type = e->response_type & 0x7F;
-    if (type == 0) return on_error(reinterpret_cast<const xcb_generic_error_t*>(e));
+    if (type == 0) return on_error(s, reinterpret_cast<const xcb_generic_error_t*>(e));
     if (s.keys && type == s.keys->xkb_event_base()) return s.keys->handle_xkb_event(e);
     switch (type) {
     case XCB_KEY_PRESS: return on_key(s, reinterpret_cast<const xcb_key_press_event_t*>(e), true);
@@ -179,6 +191,7 @@ void translate_event(x11_state& s, const xcb_generic_event_t* e) {
     case XCB_FOCUS_OUT: return on_focus(s, reinterpret_cast<const xcb_focus_out_event_t*>(e), false);
     case XCB_MAP_NOTIFY: return on_map(s, reinterpret_cast<const xcb_map_notify_event_t*>(e));
     case XCB_UNMAP_NOTIFY: return on_unmap(s, reinterpret_cast<const xcb_unmap_notify_event_t*>(e));
+    case XCB_DESTROY_NOTIFY: return on_destroy(s, reinterpret_cast<const xcb_destroy_notify_event_t*>(e));
     case XCB_PROPERTY_NOTIFY: return on_property(s, reinterpret_cast<const xcb_property_notify_event_t*>(e));
     case XCB_CLIENT_MESSAGE: return on_client_message(s, reinterpret_cast<const xcb_client_message_event_t*>(e));
     default: return; // configure, reparent, mapping changes (XKB reports those): nothing to do

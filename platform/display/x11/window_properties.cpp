@@ -2,6 +2,7 @@
 
 #include <xcb/xcb_icccm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 #include <vector>
@@ -106,8 +107,12 @@ void set_title_properties(connection& c, xcb_window_t w, const std::string& utf8
 }
 
 void set_size_hints(connection& c, xcb_window_t w, const window_traits& t) {
-    const int width = std::max<LONG>(1, t.frame.right - t.frame.left);
-    const int height = std::max<LONG>(1, t.frame.bottom - t.frame.top);
+    // As the window is made: at least one pixel, at most what the protocol can say.
+    const auto side = [](LONG from, LONG to) {
+        return static_cast<std::int32_t>(std::clamp<long long>(static_cast<long long>(to) - from, 1, INT16_MAX));
+    };
+    const std::int32_t width = side(t.frame.left, t.frame.right);
+    const std::int32_t height = side(t.frame.top, t.frame.bottom);
     xcb_size_hints_t hints{};
     // The program placed the window itself (a dialog centres itself): both position flags, so
     // that window managers which only trust one of them still keep it where it was put.

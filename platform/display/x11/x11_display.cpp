@@ -23,12 +23,25 @@ constexpr std::uint32_t window_events =
     XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_FOCUS_CHANGE |
     XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
 
+// A position as the protocol can say it: 16 bits, signed.
+std::int16_t coordinate(LONG v) {
+    return static_cast<std::int16_t>(std::clamp<LONG>(v, INT16_MIN, INT16_MAX));
+}
+// A window's width or height from its rectangle's edges, whatever they are.
+std::uint16_t extent(LONG from, LONG to) {
+    return static_cast<std::uint16_t>(std::clamp<long long>(static_cast<long long>(to) - from, 1, INT16_MAX));
+}
+
 class x11_display final : public backend {
 public:
     x11_display(x11_state s, const desktop_resources& desktop) : desktop_(desktop), s_(std::move(s)) {}
     ~x11_display() override {
         while (!s_.windows.empty()) destroy(s_.windows.begin()->second);
-        xcb_flush(s_.conn->get());
+        // One last round trip, so that an error of ours in the last requests is still said.
+        if (!lost_ && !s_.conn->broken()) {
+            std::free(xcb_get_input_focus_reply(s_.conn->get(), xcb_get_input_focus(s_.conn->get()), nullptr));
+            drain();
+        }
     }
 
     int dpi() const override { return desktop_.dpi; }
@@ -77,14 +90,13 @@ private:
 void x11_display::create_window(window_id id, const window_traits& traits) {
     connection& c = *s_.conn;
     const xcb_window_t xid = xcb_generate_id(c.get());
-    const int width = std::clamp<LONG>(traits.frame.right - traits.frame.left, 1, 32767);
-    const int height = std::clamp<LONG>(traits.frame.bottom - traits.frame.top, 1, 32767);
+    const std::uint16_t width = extent(traits.frame.left, traits.frame.right);
+    const std::uint16_t height = extent(traits.frame.top, traits.frame.bottom);
     // No background: the server would clear the window before each Expose and the user would
     // see it flash; the presenter's copy covers every exposed pixel instead.
     const std::uint32_t values[] = {XCB_BACK_PIXMAP_NONE, 0, XCB_GRAVITY_NORTH_WEST, window_events};
-    xcb_create_window(c.get(), s_.format.depth, xid, c.root(), static_cast<std::int16_t>(traits.frame.left),
-                      static_cast<std::int16_t>(traits.frame.top), static_cast<std::uint16_t>(width),
-                      static_cast<std::uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, s_.format.visual,
+    xcb_create_window(c.get(), s_.format.depth, xid, c.root(), coordinate(traits.frame.left),
+                      coordinate(traits.frame.top), width, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, s_.format.visual,
                       XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK, values);
     set_initial_properties(c, xid, traits);
     x11_window& w = s_.windows[xid];
@@ -136,9 +148,9 @@ void x11_display::move_window(window_id id, const RECT& frame) {
     w->traits.frame = frame;
     // The limits first: a window manager refuses a size outside the old ones.
     set_size_hints(*s_.conn, w->xid, w->traits);
-    const std::uint32_t values[] = {static_cast<std::uint32_t>(frame.left), static_cast<std::uint32_t>(frame.top),
-                                    static_cast<std::uint32_t>(std::clamp<LONG>(frame.right - frame.left, 1, 32767)),
-                                    static_cast<std::uint32_t>(std::clamp<LONG>(frame.bottom - frame.top, 1, 32767))};
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(coordinate(frame.left)),
+                                    static_cast<std::uint32_t>(coordinate(frame.top)),
+                                    extent(frame.left, frame.right), extent(frame.top, frame.bottom)};
     xcb_configure_window(s_.conn->get(), w->xid,
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                              XCB_CONFIG_WINDOW_HEIGHT,

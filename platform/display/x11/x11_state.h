@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace display::x11 {
 
@@ -40,6 +41,9 @@ struct x11_state {
     std::unique_ptr<keyboard> keys;
     std::unique_ptr<cursors> cursor_set;
     std::map<xcb_window_t, x11_window> windows;
+    // Windows of ours that another client destroyed: requests about them that crossed their
+    // destruction fail, and that is no fault of ours.
+    std::set<xcb_window_t> destroyed_by_others;
     std::deque<event> queue;
     // The server time of the latest event with one: activation requests quote it.
     xcb_timestamp_t last_time = XCB_CURRENT_TIME;
