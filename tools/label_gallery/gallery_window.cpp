@@ -1,0 +1,203 @@
+// The label gallery's window and its labels.
+#include "tools/label_gallery/gallery_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int cell_width = gallery_cell_width, cell_height = gallery_cell_height, gap = gallery_gap;
+constexpr int rotated_width = gallery_rotated_width;
+constexpr int client_width = gallery_client_width, client_height = gallery_client_height;
+
+CRect cell(int column, int row) {
+    const int x = gap + column * (cell_width + gap), y = gap + row * (cell_height + gap);
+    return {x, y, x + cell_width, y + cell_height};
+}
+
+// The two turned labels share the fourth column, each half of its height.
+CRect tall_cell(int half) {
+    const int x = gap + 3 * (cell_width + gap), h = (client_height - 3 * gap) / 2;
+    const int y = gap + half * (h + gap);
+    return {x, y, x + rotated_width, y + h};
+}
+
+constexpr COLORREF navy = RGB(0, 0, 128), sky = RGB(135, 206, 250), cream = RGB(255, 244, 214),
+                   brown = RGB(110, 60, 20), dark = RGB(40, 40, 40), stone = RGB(160, 160, 160),
+                   link_blue = RGB(0, 0, 238), yellow = RGB(255, 236, 120), crimson = RGB(200, 0, 40),
+                   white = RGB(255, 255, 255), gold = RGB(255, 200, 0);
+
+struct label_spec {
+    CRect at;
+    DWORD style;
+    const char* text;
+    std::function<void(CStyledLabel&)> configure;
+};
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CGalleryWnd, CWnd)
+ON_WM_PAINT()
+ON_WM_SYSCOLORCHANGE()
+ON_MESSAGE(WM_NOTIFY, OnLabelNotify)
+ON_MESSAGE(WM_DESTROY, OnDestroyMessage)
+END_MESSAGE_MAP()
+
+BOOL CGalleryWnd::Create(int x, int y) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = ::DefWindowProc;
+    wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+    wc.lpszClassName = "LabelGallery";
+    WNDCLASS existing{};
+    if (!::GetClassInfo(nullptr, wc.lpszClassName, &existing) && !::RegisterClass(&wc)) return FALSE;
+    HWND hwnd = ::CreateWindowEx(0, wc.lpszClassName, "Styled label gallery",
+                                 WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y, client_width,
+                                 client_height, nullptr, nullptr, nullptr, nullptr);
+    if (hwnd == nullptr || !SubclassWindow(hwnd)) return FALSE;
+
+    m_font.CreatePointFont(80, "MS Sans Serif");
+    m_hHand = ::LoadCursor(nullptr, IDC_HAND);
+    const CRect pattern = cell(0, 2);
+    m_rcPattern = pattern;
+
+    const label_spec specs[count] = {
+        {cell(0, 0), SS_CENTER | SS_CENTERIMAGE, "Solid fill",
+         [](CStyledLabel& l) { l.SetFill(cream, 0, FALSE).SetForeColor(brown).SetPointSize(11); }},
+        {cell(0, 1), SS_CENTER | SS_CENTERIMAGE, "Gradient, navy to sky",
+         [](CStyledLabel& l) {
+             l.SetFill(navy, sky, TRUE).SetForeColor(white).SetBold(TRUE).SetPointSize(11);
+         }},
+        {pattern, SS_CENTER | SS_CENTERIMAGE, "Transparent over a pattern",
+         [](CStyledLabel& l) {
+             l.SetTransparentMode(TRUE).SetForeColor(navy).SetBold(TRUE).SetPointSize(11);
+         }},
+        {cell(0, 3), SS_CENTER | SS_CENTERIMAGE, "Relief down and right",
+         [](CStyledLabel& l) {
+             l.SetFill(stone, 0, FALSE)
+                 .SetForeColor(dark)
+                 .SetRelief(TRUE, TRUE)
+                 .SetBold(TRUE)
+                 .SetPointSize(13);
+         }},
+        {cell(0, 4), SS_CENTER | SS_CENTERIMAGE, "Relief up and left",
+         [](CStyledLabel& l) {
+             l.SetFill(stone, 0, FALSE)
+                 .SetForeColor(dark)
+                 .SetRelief(TRUE, FALSE)
+                 .SetReliefColor(white)
+                 .SetBold(TRUE)
+                 .SetPointSize(13);
+         }},
+        {cell(0, 5), SS_CENTER | SS_CENTERIMAGE, "Relief in a colour of its own",
+         [](CStyledLabel& l) {
+             l.SetFill(cream, 0, FALSE)
+                 .SetForeColor(crimson)
+                 .SetRelief(TRUE, TRUE)
+                 .SetReliefColor(gold)
+                 .SetBold(TRUE)
+                 .SetPointSize(12);
+         }},
+        {cell(1, 0), SS_LEFT | SS_CENTERIMAGE, "https://www.example.com/",
+         [this](CStyledLabel& l) {
+             l.SetForeColor(link_blue)
+                 .SetUnderline(TRUE)
+                 .SetPointSize(10)
+                 .SetHyperlink(TRUE, FALSE)
+                 .SetHoverCursor(m_hHand);
+         }},
+        {cell(1, 1), SS_LEFT | SS_CENTERIMAGE, "Click me: I notify my parent",
+         [this](CStyledLabel& l) {
+             l.SetForeColor(link_blue)
+                 .SetUnderline(TRUE)
+                 .SetPointSize(10)
+                 .SetHyperlink(TRUE, TRUE)
+                 .SetHoverCursor(m_hHand);
+         }},
+        {cell(1, 2), SS_CENTER | SS_CENTERIMAGE, "Blinking text",
+         [](CStyledLabel& l) {
+             l.SetFill(yellow, 0, FALSE).SetForeColor(crimson).SetBold(TRUE).SetPointSize(12);
+         }},
+        {cell(1, 3), SS_LEFT | SS_CENTERIMAGE, "Bold, 12 points",
+         [](CStyledLabel& l) { l.SetBold(TRUE).SetPointSize(12); }},
+        {cell(1, 4), SS_LEFT | SS_CENTERIMAGE, "Italic, 12 points",
+         [](CStyledLabel& l) { l.SetItalic(TRUE).SetPointSize(12); }},
+        {cell(1, 5), SS_LEFT | SS_CENTERIMAGE, "Underlined, 12 points",
+         [](CStyledLabel& l) { l.SetUnderline(TRUE).SetPointSize(12); }},
+        {cell(2, 0), SS_LEFT | SS_CENTERIMAGE, "Face name: Courier New",
+         [](CStyledLabel& l) { l.SetFaceName("Courier New", ANSI_CHARSET).SetPointSize(11); }},
+        {cell(2, 1), SS_CENTER | SS_CENTERIMAGE, "Static edge",
+         [](CStyledLabel& l) { l.SetStaticEdge(TRUE).SetFill(white, 0, FALSE); }},
+        {cell(2, 2), SS_CENTER | SS_CENTERIMAGE, "Frame",
+         [](CStyledLabel& l) { l.SetFrame(TRUE).SetFill(white, 0, FALSE); }},
+        {cell(2, 3), SS_CENTER, "SS_CENTER: centred, and wrapped onto a second line",
+         [](CStyledLabel& l) { l.SetFill(cream, 0, FALSE); }},
+        {cell(2, 4), SS_RIGHT, "SS_RIGHT: right-aligned &mnemonic",
+         [](CStyledLabel& l) { l.SetFill(cream, 0, FALSE); }},
+        {cell(2, 5), SS_LEFT | SS_CENTERIMAGE, "SS_CENTERIMAGE: centred both ways",
+         [](CStyledLabel& l) { l.SetFill(cream, 0, FALSE); }},
+        {tall_cell(0), SS_LEFT, "Rotated 90\xB0",
+         [](CStyledLabel& l) {
+             l.SetFill(sky, 0, FALSE).SetForeColor(navy).SetBold(TRUE).SetPointSize(11).SetRotation(90, TRUE);
+         }},
+        {tall_cell(1), SS_LEFT, "Rotated 45\xB0",
+         [](CStyledLabel& l) {
+             l.SetFill(navy, sky, TRUE)
+                 .SetForeColor(white)
+                 .SetBold(TRUE)
+                 .SetPointSize(11)
+                 .SetRotation(45, TRUE);
+         }},
+    };
+    for (int i = 0; i < count; ++i) {
+        const label_spec& s = specs[i];
+        HWND child =
+            ::CreateWindowEx(0, "Static", s.text, WS_CHILD | WS_VISIBLE | s.style, s.at.left, s.at.top,
+                             s.at.Width(), s.at.Height(), hwnd,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(first_id + i)), nullptr, nullptr);
+        ::SendMessage(child, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.GetSafeHandle()), FALSE);
+        m_labels[i].SubclassWindow(child);
+        s.configure(m_labels[i]);
+    }
+    m_labels[blinking].BlinkText(TRUE);
+    ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+// A checkerboard under the transparent label, so that what shows through is plain to see.
+void CGalleryWnd::OnPaint() {
+    CPaintDC dc(this);
+    CBrush light(RGB(250, 210, 120)), deep(RGB(120, 190, 120));
+    constexpr int square = 10;
+    for (int y = m_rcPattern.top; y < m_rcPattern.bottom; y += square)
+        for (int x = m_rcPattern.left; x < m_rcPattern.right; x += square) {
+            CRect r(x, y, std::min(x + square, static_cast<int>(m_rcPattern.right)),
+                    std::min(y + square, static_cast<int>(m_rcPattern.bottom)));
+            dc.FillRect(&r, ((x - m_rcPattern.left) / square + (y - m_rcPattern.top) / square) % 2 ? &deep
+                                                                                                   : &light);
+        }
+}
+
+// Like a dialog, the gallery tells its controls that the system colours changed.
+void CGalleryWnd::OnSysColorChange() {
+    for (CStyledLabel& label : m_labels)
+        label.SendMessage(WM_SYSCOLORCHANGE);
+}
+
+LRESULT CGalleryWnd::OnLabelNotify(WPARAM, LPARAM lParam) {
+    const auto* nmhdr = reinterpret_cast<const NMHDR*>(lParam);
+    if (nmhdr->code != LABEL_CLICKED || nmhdr->idFrom != static_cast<UINT_PTR>(first_id + notifying))
+        return 0;
+    char text[64];
+    ++m_nClicks;
+    std::snprintf(text, sizeof text, "The parent was notified %d time%s", m_nClicks,
+                  m_nClicks == 1 ? "" : "s");
+    m_labels[notifying].SetCaption(text);
+    return 0;
+}
+
+LRESULT CGalleryWnd::OnDestroyMessage(WPARAM, LPARAM) {
+    ::PostQuitMessage(0);
+    return Default();
+}
