@@ -61,6 +61,10 @@ class Desktop:
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         self.env = {"DISPLAY": display, "HOME": scratch, "XDG_RUNTIME_DIR": runtime,
                     "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+        # A sanitizer build's settings reach the programs under test.
+        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if key in os.environ:
+                self.env[key] = os.environ[key]
         self.session = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env)
         self.launcher = None
