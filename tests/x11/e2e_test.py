@@ -11,6 +11,7 @@ stand-in dialog is a change of that one path."""
 import argparse
 import json
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -31,7 +32,7 @@ class ProgramRun:
     """The program under test, running on one display with an empty home and working
     directory that must still be empty when it ends."""
 
-    def __init__(self, display, probe, extra_env=None):
+    def __init__(self, display, probe, extra_env=None, started=None):
         self.home = tempfile.mkdtemp(prefix="x11-e2e-home-")
         self.cwd = tempfile.mkdtemp(prefix="x11-e2e-cwd-")
         env = {"DISPLAY": display, "HOME": self.home, "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
@@ -42,7 +43,8 @@ class ProgramRun:
         # real reports still get there.
         env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "print_suppressions=0"]))
         env.update(extra_env or {})
-        self.proc = subprocess.Popen([CONFIG["program"]], cwd=self.cwd, env=env,
+        # `started` runs in the child before the program does: a limit, a descriptor closed.
+        self.proc = subprocess.Popen([CONFIG["program"]], cwd=self.cwd, env=env, preexec_fn=started,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.window = None
         self.out = self.err = ""
@@ -81,8 +83,8 @@ class EndToEnd(unittest.TestCase):
     def session(self, **kwargs):
         return session(CONFIG["probe"], wm=self.wm, **kwargs)
 
-    def start(self, server, probe, extra_env=None):
-        run = ProgramRun(server.display, probe, extra_env)
+    def start(self, server, probe, extra_env=None, started=None):
+        run = ProgramRun(server.display, probe, extra_env, started)
         self.addCleanup(run.finish, self)
         return run
 
@@ -383,6 +385,30 @@ class EndToEnd(unittest.TestCase):
                     proc.communicate()
             self.assertEqual(proc.returncode, 0)
             self.assertEqual(err, "", "the program wrote to stderr")
+
+    def test_closed_standard_error_never_becomes_the_display_connection(self):
+        # Standard error closed (notice 2>&-): the display's connection would be descriptor 2.
+        # The dynamic loader's diagnostics (LD_DEBUG) are written to standard error while the
+        # program runs, as any library's would be.
+        with self.session() as (server, probe):
+            run = self.start(server, probe, {"LD_DEBUG": "bindings"}, started=lambda: os.close(2))
+            self.assertEqual(os.readlink(f"/proc/{run.proc.pid}/fd/2"), "/dev/null")
+            self.ready(probe, run)
+            probe.ask("key Escape")
+            self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), self.expect["closing"].get("Escape"))
+
+    def test_a_small_stack_limit_still_shows_the_window(self):
+        if self.wm != "none":
+            self.skipTest("the stack does not depend on the window manager")
+
+        def small_stack():
+            resource.setrlimit(resource.RLIMIT_STACK, (64 * 1024, 64 * 1024))
+
+        with self.session() as (server, probe):
+            run = self.start(server, probe, started=small_stack)
+            self.ready(probe, run)
+            probe.ask("key Escape")
+            self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), self.expect["closing"].get("Escape"))
 
     def test_a_large_resource_database_is_read_to_its_end(self):
         if self.wm != "none":

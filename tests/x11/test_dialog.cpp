@@ -7,6 +7,7 @@
 //   x11-test-dialog                    shows it on $DISPLAY
 //   x11-test-dialog --snapshot OUT.png renders it on the headless display into OUT.png
 #include "platform/display/headless/headless_display.h"
+#include "platform/display/x11/process_start.h"
 #include "platform/display/x11/x11_display.h"
 #include "platform/gdi/png_writer.h"
 #include "platform/user/winuser.h"
@@ -110,11 +111,7 @@ int snapshot(const char* path) {
     return ok ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--snapshot") == 0) return snapshot(argv[2]);
-
+int show() {
     std::string error;
     auto x11 = display::connect_x11(error);
     if (!x11) {
@@ -145,4 +142,12 @@ int main(int argc, char** argv) {
     DeleteObject(font);
     display::install(nullptr);
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--snapshot") == 0) return snapshot(argv[2]);
+    display::x11::open_standard_descriptors();
+    return display::x11::run_with_enough_stack(show);
 }

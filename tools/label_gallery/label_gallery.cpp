@@ -5,6 +5,7 @@
 #include "tools/label_gallery/gallery_window.h"
 #include "platform/accessibility/bridge.h"
 #include "platform/display/headless/headless_display.h"
+#include "platform/display/x11/process_start.h"
 #include "platform/display/x11/x11_display.h"
 #include "platform/gdi/png_writer.h"
 
