@@ -172,6 +172,13 @@ HWND create_dialog(std::span<const std::uint8_t> template_bytes, HINSTANCE insta
     if ((tpl->style & WS_CHILD) == 0) r = kept_on_work_area(r);
     std::string class_name = dialog_class_name;
     if (!tpl->window_class.text.empty()) class_name = tpl->window_class.text;
+    // The dialog's state, and the font made for it, go when DefDlgProc sees the window go, which
+    // only a class made for dialogs promises: one that keeps the dialog's extra bytes.
+    WNDCLASS dialog_class{};
+    if (!GetClassInfo(instance, class_name.c_str(), &dialog_class) || dialog_class.cbWndExtra < DLGWINDOWEXTRA) {
+        DeleteObject(font);
+        return nullptr;
+    }
     HWND dialog = CreateWindowEx(tpl->ex_style, class_name.c_str(), tpl->title.c_str(), tpl->style & ~WS_VISIBLE,
                                  r.left, r.top, r.right - r.left, r.bottom - r.top, parent, nullptr, instance, nullptr);
     if (dialog == nullptr) {
