@@ -320,6 +320,11 @@ LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     }
 }
 
+HWND CreateDialogIndirectParam(HINSTANCE instance, LPCDLGTEMPLATE dialog_template, HWND parent, DLGPROC proc,
+                               LPARAM init_param) {
+    return user::create_dialog(resources::template_at(dialog_template), instance, parent, proc, init_param);
+}
+
 BOOL EndDialog(HWND dialog, INT_PTR result) {
     dialog_state* st = state_of(dialog);
     if (st == nullptr) return FALSE;
@@ -336,11 +341,6 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect) {
 }
 
 LONG GetDialogBaseUnits() {
-HWND CreateDialogIndirectParam(HINSTANCE instance, LPCDLGTEMPLATE dialog_template, HWND parent, DLGPROC proc,
-                               LPARAM init_param) {
-    return user::create_dialog(resources::template_at(dialog_template), instance, parent, proc, init_param);
-}
-
     const SIZE units = base_units(nullptr);
     return static_cast<LONG>(MAKELPARAM(static_cast<WORD>(units.cx), static_cast<WORD>(units.cy)));
 }
