@@ -14,6 +14,10 @@ and the frame counts when it is complete.
 With --resource-bytes N the root window first gets a resource database (RESOURCE_MANAGER) of
 about N bytes, such as a desktop that loads every program's defaults into it publishes, with the
 Xft settings among its last lines.
+
+With --accessibility-bus the desktop has a session bus and an accessibility bus, at-spi2-core's
+(run it with Debian's /usr/bin/python3, which has dbus-python), and every program is told the
+session bus; --also PATH measures another build of the program, interleaved with the first.
 """
 
 import argparse
@@ -79,10 +83,11 @@ def resource_database(size):
     return "\n".join(lines) + "\n"
 
 
-def measure(name, command, display, probe_path, quiet, idle):
+def measure(name, command, display, probe_path, quiet, idle, desktop_env):
     probe = Probe(probe_path, display)
     home = tempfile.mkdtemp(prefix="startup-home-")
     env = {"DISPLAY": display, "HOME": home, "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+    env.update(desktop_env)
     try:
         start = time.monotonic()  # the probe stamps its events with the same clock
         proc = subprocess.Popen(command, env=env, cwd=home, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -97,14 +102,22 @@ def measure(name, command, display, probe_path, quiet, idle):
             peak = peak_rss_mib(proc.pid)
         finally:
             proc.terminate()
-            try:
-                proc.wait(5)
-            except subprocess.TimeoutExpired:
+            # The whole life's CPU time, every thread's (those that ended too), from the kernel.
+            usage = None
+            deadline = time.monotonic() + 5
+            while usage is None and time.monotonic() < deadline:
+                pid, _, usage = os.wait4(proc.pid, os.WNOHANG)
+                if pid == 0:
+                    usage = None
+                    time.sleep(0.01)
+            if usage is None:
                 proc.kill()
-                proc.wait()
+                _, _, usage = os.wait4(proc.pid, 0)
+            proc.returncode = 0  # reaped here
         return {"map": (window["map_time"] - start) * 1000,
                 "frame": (settled["last_damage"] - start) * 1000,
-                "rss": peak, "idle_cpu": cpu_idle * 1000, "wakeups": woken}
+                "rss": peak, "idle_cpu": cpu_idle * 1000, "wakeups": woken,
+                "cpu": (usage.ru_utime + usage.ru_stime) * 1000}
     finally:
         probe.stop()
         shutil.rmtree(home, ignore_errors=True)
@@ -120,16 +133,29 @@ def main():
     parser.add_argument("--no-others", action="store_true", help="measure the program alone")
     parser.add_argument("--resource-bytes", type=int, default=0,
                         help="give the desktop a resource database of about this many bytes")
+    parser.add_argument("--accessibility-bus", action="store_true",
+                        help="run a session bus and the desktop's accessibility bus (at-spi2-core)")
+    parser.add_argument("--also", action="append", default=[], help="another build of the program to measure")
     args = parser.parse_args()
 
     programs = {os.path.basename(args.program): [os.path.abspath(args.program)]}
+    for other in args.also:
+        programs[other] = [os.path.abspath(other)]
     if not args.no_others:
         programs["xmessage"] = ["xmessage", "-center", TEXT]
         programs["zenity --warning"] = ["zenity", "--warning", "--title=Warning", f"--text={TEXT}"]
 
     server = Xvfb()
     results = {name: [] for name in programs}
+    desktop = None
+    scratch = tempfile.mkdtemp(prefix="startup-desktop-")
     try:
+        desktop_env = {}
+        if args.accessibility_bus:
+            sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "accessibility"))
+            from a11y_desktop import Desktop  # dbus-python: Debian's own Python
+            desktop = Desktop(server.display, scratch)
+            desktop_env = {k: desktop.env[k] for k in ("DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR")}
         if args.resource_bytes > 0:
             with tempfile.NamedTemporaryFile("w", suffix=".xrdb") as db:
                 db.write(resource_database(args.resource_bytes))
@@ -142,16 +168,21 @@ def main():
                     probe.stop()
         for run in range(args.runs):
             for name, command in programs.items():  # interleaved: drift hits every program alike
-                r = measure(name, command, server.display, args.probe, args.quiet, args.idle)
+                r = measure(name, command, server.display, args.probe, args.quiet, args.idle, desktop_env)
                 results[name].append(r)
                 print(f"run {run + 1}/{args.runs} {name}: map {r['map']:.1f} ms, frame {r['frame']:.1f} ms, "
-                      f"peak {r['rss']:.1f} MiB, idle CPU {r['idle_cpu']:.2f} ms, {r['wakeups']} wakeups",
+                      f"peak {r['rss']:.1f} MiB, idle CPU {r['idle_cpu']:.2f} ms, {r['wakeups']} wakeups, "
+                      f"CPU {r['cpu']:.1f} ms",
                       file=sys.stderr)
     finally:
+        if desktop is not None:
+            desktop.stop()
         server.stop()
+        shutil.rmtree(scratch, ignore_errors=True)
 
     columns = (("map", "mapped (ms)"), ("frame", "first frame (ms)"), ("rss", "peak RSS (MiB)"),
-               ("idle_cpu", f"CPU, {args.idle:g} s idle (ms)"), ("wakeups", f"wakeups, {args.idle:g} s idle"))
+               ("idle_cpu", f"CPU, {args.idle:g} s idle (ms)"), ("wakeups", f"wakeups, {args.idle:g} s idle"),
+               ("cpu", "CPU, whole run (ms)"))
     medians = {name: {key: statistics.median(r[key] for r in rs) for key, _ in columns}
                for name, rs in results.items()}
     reference = medians[next(iter(programs))]
