@@ -20,6 +20,8 @@ notice_packages=(
 
 # Only the test command needs these.
 notice_test_packages=(
+    # The Windows builds, and the real platform they run on under Wine (32-bit Wine too).
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 fonts-wine
     # The fuzz targets: clang, with its sanitizer runtimes and libFuzzer, which come in packages
     # of their own of the same version (14 on Debian 12).
     clang libclang-rt-14-dev libfuzzer-14-dev
@@ -29,6 +31,15 @@ notice_test_packages=(
 )
 
 # Installs whatever of the given packages is missing; does nothing (and needs no network) when all are there.
+# 32-bit Wine comes from the i386 architecture's packages; apt learns of them at its next update,
+# which notice_install runs whenever anything is missing.
+notice_enable_i386() {
+    dpkg --print-foreign-architectures | grep -qx i386 && return 0
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" dpkg --add-architecture i386
+}
+
 notice_install() {
     local missing=()
     for p in "$@"; do
@@ -44,6 +55,7 @@ notice_install() {
 
 notice_build() {
     local preset=$1
-    cmake --preset "$preset" >/dev/null
+    shift
+    cmake --preset "$preset" "$@" >/dev/null
     cmake --build --preset "$preset" -- -j"${NOTICE_JOBS:-$(nproc)}"
 }

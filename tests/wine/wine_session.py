@@ -67,6 +67,8 @@ def ensure_prefix(prefix, display):
     try:
         subprocess.run(["wine", "wineboot", "--init"], env=env, check=True, timeout=600,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The set-up goes on in processes of its own; it is done when they all are.
+        subprocess.run(["wineserver", "--wait"], env=env, check=True, timeout=600)
         fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
         os.makedirs(fonts, exist_ok=True)
         for name in os.listdir("/usr/share/wine/fonts"):
@@ -80,6 +82,7 @@ def ensure_prefix(prefix, display):
                 f.write(f'"{name}"="{r} {g} {b}"\r\n')
         subprocess.run(["wine", "reg", "import", reg], env=env, check=True, timeout=120,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "--wait"], env=env, check=True, timeout=120)
     finally:
         server.stop()
         shutil.rmtree(home, ignore_errors=True)
