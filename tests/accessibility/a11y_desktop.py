@@ -13,6 +13,19 @@ import dbus
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+SESSION_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={directory}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
 
 
 def _stop(pid, proc=None):
@@ -65,7 +78,12 @@ class Desktop:
         for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if key in os.environ:
                 self.env[key] = os.environ[key]
-        self.session = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+        # A session bus that starts no service on demand: what runs on this desktop is what the
+        # test started (the system's session configuration would start the launcher when asked).
+        config = os.path.join(scratch, "session.conf")
+        with open(config, "w", encoding="utf-8") as f:
+            f.write(SESSION_CONFIG.format(directory=runtime))
+        self.session = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"],
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env)
         self.launcher = None
         self.a11y_address = None
