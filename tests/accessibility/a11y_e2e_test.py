@@ -10,6 +10,7 @@ stays up and answers.
     a11y_e2e_test.py --notice PATH --gallery PATH --probe PATH"""
 
 import argparse
+import json
 import os
 import shutil
 import subprocess
@@ -154,6 +155,23 @@ class ScreenReader(unittest.TestCase):
                         self.first(events, type="window:deactivate", any_data="Warning"))
         self.assertLess(self.first(events, type="window:deactivate", any_data="Warning"),
                         self.first(events, type="window:destroy", any_data="Warning"))
+
+    def test_the_click_action_ends_a_dialog_with_a_clicks_status(self):
+        # The stand-in dialog of the X11 tests tells by its exit status how it was closed.
+        dialog = os.path.join(os.path.dirname(CONFIG["probe"]), "x11-test-dialog")
+        with open(os.path.join(HERE, "..", "x11", "programs.json"), encoding="utf-8") as f:
+            statuses = json.load(f)["x11-test-dialog"]["closing"]
+        desktop = self.desktop()
+        reader = self.reader(desktop)
+        proc, _ = self.start(dialog, desktop.env)
+        self.assertTrue(reader.ask("wait-app", name="x11-test-dialog", timeout=15)["ok"])
+        window = reader.ask("tree", app="x11-test-dialog")["tree"]["children"][0]
+        self.assertEqual((window["role"], window["name"]), ("dialog", "Warning"))
+        button = [c["name"] for c in window["children"]].index("Next")
+        self.assertEqual(window["children"][button]["actions"], [{"name": "click", "key": "Alt+N"}])
+        self.assertTrue(reader.ask("action", app="x11-test-dialog", path=[0, button], index=0)["done"])
+        self.assertEndsCleanly(proc, statuses["click"])
+        self.assertNotEqual(statuses["click"], statuses["Return"])
 
     def test_focus_events_follow_the_keyboard_in_order(self):
         desktop = self.desktop()

@@ -6,6 +6,7 @@
 //
 //   x11-test-dialog                    shows it on $DISPLAY
 //   x11-test-dialog --snapshot OUT.png renders it on the headless display into OUT.png
+#include "platform/accessibility/bridge.h"
 #include "platform/display/headless/headless_display.h"
 #include "platform/display/x11/process_start.h"
 #include "platform/display/x11/x11_display.h"
@@ -125,20 +126,24 @@ int show() {
         std::fprintf(stderr, "%s: cannot make the dialog\n", program_invocation_short_name);
         return 1;
     }
-    ShowWindow(dialog, SW_SHOW);
-    MSG m;
     int status = 0;
-    for (;;) {
-        const BOOL got = GetMessage(&m, nullptr, 0, 0);
-        if (got == 0) {
-            status = static_cast<int>(m.wParam);
-            break;
+    {
+        // Screen readers read it as they read the programs, and can click its button.
+        const accessibility::bridge readers;
+        ShowWindow(dialog, SW_SHOW);
+        MSG m;
+        for (;;) {
+            const BOOL got = GetMessage(&m, nullptr, 0, 0);
+            if (got == 0) {
+                status = static_cast<int>(m.wParam);
+                break;
+            }
+            if (got < 0) return 1;
+            TranslateMessage(&m);
+            DispatchMessage(&m);
         }
-        if (got < 0) return 1;
-        TranslateMessage(&m);
-        DispatchMessage(&m);
+        DestroyWindow(dialog);
     }
-    DestroyWindow(dialog);
     DeleteObject(font);
     display::install(nullptr);
     return status;
