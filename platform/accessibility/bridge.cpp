@@ -28,6 +28,8 @@ using clock = display::clock;
 
 // Calls handled in one turn of the wait, so that a flood of calls cannot hold up input and paint.
 constexpr int calls_per_turn = 32;
+// How much unsent output the program keeps for a bus that does not read it.
+constexpr long events_held_back = 1 << 20;
 // How long the end of the program waits for what is still to be told to go out.
 constexpr auto farewell = std::chrono::milliseconds(200);
 
@@ -342,6 +344,9 @@ struct bridge::session final : display::wait_source {
     void emit(const std::string& path, const char* iface, const char* member, const char* detail, int d1, int d2,
               const char* any_signature = "s", const std::function<void(DBusMessageIter*)>& any = nullptr) {
         if (conn == nullptr || lost) return;
+        // A bus that stops taking what we send would have it pile up in memory; events are
+        // dropped instead (calls are still answered).
+        if (dbus_connection_get_outgoing_size(conn) > events_held_back) return;
         DBusMessage* m = dbus_message_new_signal(path.c_str(), iface, member);
         if (m == nullptr) return;
         DBusMessageIter it, v, props;
