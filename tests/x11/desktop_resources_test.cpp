@@ -1,6 +1,7 @@
 // The desktop's resource database, as the desktop writes it into RESOURCE_MANAGER: the DPI and
 // the font smoothing every program on it should use.
 #include "platform/display/x11/desktop.h"
+#include "platform/display/x11/resource_database.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST(DesktopResources, LinesAreReadAsTheResourceManagerReadsThem) {
         {"XTerm*dpi: 144\n", 96},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_desktop_resources(c.db).dpi, c.dpi) << c.db;
-    const gdi::font_smoothing loose = parse_desktop_resources("*antialias: 0\n*Xft.hintstyle: hintfull\n").smoothing;
+    const auto loose = parse_desktop_resources("*antialias: 0\n*Xft.hintstyle: hintfull\n").smoothing;
     EXPECT_FALSE(loose.antialias);
     EXPECT_EQ(loose.hints, hint_style::full);
 }
@@ -108,6 +109,27 @@ TEST(DesktopResources, ALargeDatabaseIsReadToItsEnd) {
     }
     db += "Xft.dpi:\t144\n";
     EXPECT_EQ(parse_desktop_resources(db).dpi, 144);
+}
+
+TEST(DesktopResources, PiecesOfTheDatabaseMayEndAnywhere) {
+    // As the server hands out a long property: a line, an escape or a continuation may be split.
+    const std::string db = "! comment \\\nXft.dpi: 144\n*dpi: 72\nXft.hint\\\nstyle: hint\\\nfull\n"
+                           "Xft.antialias:\\0610\nXft.dpi:\t1\\\n20";
+    const std::string_view names[] = {"Xft.dpi", "Xft.hintstyle", "Xft.antialias"};
+    const auto whole = display::x11::lookup_resources(db, names);
+    ASSERT_EQ(whole[0], "120");
+    ASSERT_EQ(whole[1], "hintfull");
+    ASSERT_EQ(whole[2], "10");
+    for (std::size_t size = 1; size <= db.size(); ++size) {
+        display::x11::resource_lookup lookup(names);
+        for (std::size_t at = 0; at < db.size(); at += size)
+            lookup.feed(std::string_view(db).substr(at, size));
+        EXPECT_EQ(lookup.finish(), whole) << "pieces of " << size;
+    }
+    // Cut short, the last line may be broken off ("Xft.dpi: 1" of "Xft.dpi: 120"): it does not count.
+    display::x11::resource_lookup cut(names);
+    cut.feed(db);
+    EXPECT_EQ(cut.finish(true)[0], "72");
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace display::x11 {
 
@@ -61,13 +64,11 @@ std::optional<gdi::hint_style> resource_hint_style(std::string_view v) {
     return std::nullopt;
 }
 
-} // namespace
+constexpr std::array<std::string_view, 5> resource_names = {"Xft.dpi", "Xft.antialias", "Xft.hinting",
+                                                            "Xft.hintstyle", "Xft.autohint"};
 
-desktop_resources parse_desktop_resources(std::string_view database) {
+desktop_resources from_values(const std::vector<std::optional<std::string>>& found) {
     desktop_resources out;
-    static constexpr std::array<std::string_view, 5> names = {"Xft.dpi", "Xft.antialias", "Xft.hinting",
-                                                              "Xft.hintstyle", "Xft.autohint"};
-    const auto found = lookup_resources(database, names);
     if (const auto& dpi = found[0]) {
         // Desktops write it as a real number ("96.0", "144.5").
         char* end = nullptr;
@@ -82,20 +83,52 @@ desktop_resources parse_desktop_resources(std::string_view database) {
     return out;
 }
 
-xcb_get_property_cookie_t ask_desktop_resources(connection& c) {
-    // The database is text of any length; desktops that load every program's defaults into it
-    // reach a megabyte or two, and the lines that matter to us tend to come last.
-    return xcb_get_property(c.get(), 0, c.root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 1 << 22);
+// The database is read in pieces of 64 KiB, a few asked ahead: each answer lives in memory an
+// earlier one freed, where one answer of a megabyte would cost the start a page fault every
+// 4 KiB. Desktops that load every program's defaults into it reach a megabyte or two; beyond
+// 16 MiB the rest is left unread.
+constexpr std::uint32_t piece_longs = 16 * 1024;
+constexpr std::uint32_t most_longs = 4 * 1024 * 1024;
+constexpr std::size_t pieces_ahead = 4;
+
+xcb_get_property_cookie_t ask_piece(connection& c, std::uint32_t offset) {
+    return xcb_get_property(c.get(), 0, c.root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, offset,
+                            piece_longs);
 }
 
+} // namespace
+
+desktop_resources parse_desktop_resources(std::string_view database) {
+    return from_values(lookup_resources(database, resource_names));
+}
+
+xcb_get_property_cookie_t ask_desktop_resources(connection& c) { return ask_piece(c, 0); }
+
 desktop_resources read_desktop_resources(connection& c, xcb_get_property_cookie_t asked) {
-    reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c.get(), asked, nullptr));
-    if (!r || r->format != 8) return {};
-    std::string_view text(static_cast<const char*>(xcb_get_property_value(r.get())),
-                          static_cast<std::size_t>(xcb_get_property_value_length(r.get())));
-    // Cut short: a line broken off could say something it does not.
-    if (r->bytes_after != 0) text = text.substr(0, text.find_last_of('\n') + 1);
-    return parse_desktop_resources(text);
+    resource_lookup lookup(resource_names);
+    std::deque<xcb_get_property_cookie_t> pending{asked};
+    std::uint32_t next = piece_longs; // where the first piece not asked for yet starts
+    std::uint32_t end = 0;            // where the pieces to read end: the database's end, or the limit
+    bool cut_short = false;
+    for (bool first = true; !pending.empty(); first = false) {
+        reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c.get(), pending.front(), nullptr));
+        pending.pop_front();
+        // Changed by another client between two pieces: what was read may be broken off.
+        if (!r || r->format != 8 || r->type != XCB_ATOM_STRING) {
+            for (const xcb_get_property_cookie_t& p : pending) xcb_discard_reply(c.get(), p.sequence);
+            return from_values(lookup.finish(!first));
+        }
+        const auto length = static_cast<std::uint32_t>(xcb_get_property_value_length(r.get()));
+        if (first) {
+            const std::uint64_t longs = (std::uint64_t{length} + r->bytes_after + 3) / 4;
+            end = static_cast<std::uint32_t>(std::min<std::uint64_t>(longs, most_longs));
+        }
+        cut_short = r->bytes_after != 0;
+        lookup.feed({static_cast<const char*>(xcb_get_property_value(r.get())), length});
+        for (; next < end && pending.size() < pieces_ahead; next += piece_longs)
+            pending.push_back(ask_piece(c, next));
+    }
+    return from_values(lookup.finish(cut_short));
 }
 
 namespace {

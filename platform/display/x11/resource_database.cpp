@@ -1,7 +1,6 @@
 #include "platform/display/x11/resource_database.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 
 namespace display::x11 {
@@ -14,18 +13,21 @@ bool blank(char c) {
 bool octal(char c) {
     return c >= '0' && c <= '7';
 }
+bool binding(char c) {
+    return c == '.' || c == '*';
+}
 
-// The end of the logical line that starts at `from`: the first newline not escaped by a
-// backslash right before it, or the end of the text.
-std::size_t line_end(std::string_view text, std::size_t from) {
+// The first newline from `from` on that no backslash escapes (`escaped_start`: the character
+// before `from` is a backslash), or npos.
+std::size_t line_end(std::string_view text, std::size_t from, bool escaped_start = false) {
     for (std::size_t at = from; at < text.size();) {
         const void* found = std::memchr(text.data() + at, '\n', text.size() - at);
         if (found == nullptr) break;
         const auto nl = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        if (nl == from || text[nl - 1] != '\\') return nl;
+        if (!(nl == from ? escaped_start : text[nl - 1] == '\\')) return nl;
         at = nl + 1;
     }
-    return text.size();
+    return std::string_view::npos;
 }
 
 struct component {
@@ -82,11 +84,6 @@ std::optional<ranking> best_match(const std::vector<component>& entry, std::size
     return best;
 }
 
-std::string_view last_component(std::string_view name) {
-    const std::size_t cut = name.find_last_of(".*");
-    return cut == std::string_view::npos ? name : name.substr(cut + 1);
-}
-
 std::string unescape_value(std::string_view v) {
     std::string out;
     out.reserve(v.size());
@@ -113,75 +110,101 @@ std::string unescape_value(std::string_view v) {
     return out;
 }
 
-struct wanted {
-    std::vector<std::string_view> levels;
-    std::optional<std::string> value;
-    ranking rank;
-};
-
-void consider(std::string_view line, std::vector<wanted>& names) {
-    std::size_t i = 0;
-    while (i < line.size() && blank(line[i]))
-        ++i;
-    if (i == line.size() || line[i] == '!' || line[i] == '#') return;
-    const std::size_t name_start = i;
-    while (i < line.size() && line[i] != ':' && !blank(line[i]))
-        ++i;
-    const std::string_view name = line.substr(name_start, i - name_start);
-    while (i < line.size() && blank(line[i]))
-        ++i;
-    if (i == line.size() || line[i] != ':' || name.empty()) return;
-    // Most lines are about other programs' resources: the last component tells at once.
-    const std::string_view last = last_component(name.substr(0, name.find_last_not_of(".*") + 1));
-    if (std::none_of(names.begin(), names.end(), [&](const wanted& w) { return w.levels.back() == last; }))
-        return;
-    ++i;
-    while (i < line.size() && blank(line[i]))
-        ++i;
-    const std::vector<component> entry = split_name(name);
-    for (wanted& w : names) {
-        if (w.levels.back() != last) continue;
-        std::optional<ranking> rank = best_match(entry, 0, w.levels, 0);
-        // Equally specific: the later line replaces the earlier, as when it is loaded.
-        if (!rank || (w.value && *rank < w.rank)) continue;
-        w.value = unescape_value(line.substr(i));
-        w.rank = std::move(*rank);
-    }
-}
-
 } // namespace
 
-std::vector<std::optional<std::string>> lookup_resources(std::string_view database,
-                                                         std::span<const std::string_view> names) {
-    std::vector<wanted> looked_up;
+resource_lookup::resource_lookup(std::span<const std::string_view> names) {
     for (std::string_view n : names) {
         wanted w;
         for (const component& c : split_name(n))
             w.levels.push_back(c.name);
         if (w.levels.empty()) w.levels.emplace_back(); // matches no line: names are never empty
-        looked_up.push_back(std::move(w));
+        names_.push_back(std::move(w));
     }
-    std::string joined; // a line continued over several, without its escaped newlines
-    for (std::size_t at = 0; at < database.size();) {
-        const std::size_t end = line_end(database, at);
-        std::string_view line = database.substr(at, end - at);
+}
+
+void resource_lookup::feed(std::string_view piece) {
+    std::size_t at = 0;
+    if (!carry_.empty()) {
+        const std::size_t end = line_end(piece, 0, carry_.back() == '\\');
+        carry_.append(piece.substr(0, end));
+        if (end == std::string_view::npos) return;
+        take_line(carry_);
+        carry_.clear();
         at = end + 1;
-        if (line.find("\\\n") != std::string_view::npos) {
-            joined.clear();
-            for (std::size_t k = 0; k < line.size(); ++k) {
-                if (line[k] == '\\' && k + 1 < line.size() && line[k + 1] == '\n')
-                    ++k;
-                else
-                    joined.push_back(line[k]);
-            }
-            line = joined;
-        }
-        consider(line, looked_up);
     }
+    while (at < piece.size()) {
+        const std::size_t end = line_end(piece, at);
+        if (end == std::string_view::npos) {
+            carry_.assign(piece.substr(at));
+            return;
+        }
+        take_line(piece.substr(at, end - at));
+        at = end + 1;
+    }
+}
+
+std::vector<std::optional<std::string>> resource_lookup::finish(bool cut_short) {
+    if (!carry_.empty() && !cut_short) take_line(carry_);
+    carry_.clear();
     std::vector<std::optional<std::string>> out;
-    for (wanted& w : looked_up)
+    for (wanted& w : names_)
         out.push_back(std::move(w.value));
     return out;
+}
+
+void resource_lookup::take_line(std::string_view line) {
+    if (line.find("\\\n") == std::string_view::npos) return consider(line);
+    joined_.clear();
+    for (std::size_t k = 0; k < line.size(); ++k) {
+        if (line[k] == '\\' && k + 1 < line.size() && line[k + 1] == '\n')
+            ++k;
+        else
+            joined_.push_back(line[k]);
+    }
+    consider(joined_);
+}
+
+void resource_lookup::consider(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && blank(line[i]))
+        ++i;
+    if (i == line.size() || line[i] == '!' || line[i] == '#') return;
+    const std::size_t colon = line.find(':', i);
+    if (colon == std::string_view::npos) return;
+    std::string_view name = line.substr(i, colon - i);
+    while (!name.empty() && blank(name.back()))
+        name.remove_suffix(1);
+    // Most lines are about other programs' resources: the last component tells at once, read
+    // backwards from the colon.
+    std::size_t last_end = name.size();
+    while (last_end > 0 && binding(name[last_end - 1]))
+        --last_end;
+    std::size_t last_start = last_end;
+    while (last_start > 0 && !binding(name[last_start - 1]))
+        --last_start;
+    const std::string_view last = name.substr(last_start, last_end - last_start);
+    if (std::none_of(names_.begin(), names_.end(), [&](const wanted& w) { return w.levels.back() == last; }))
+        return;
+    if (name.empty() || name.find_first_of(" \t") != std::string_view::npos) return; // not one name
+    std::size_t value = colon + 1;
+    while (value < line.size() && blank(line[value]))
+        ++value;
+    const std::vector<component> entry = split_name(name);
+    for (wanted& w : names_) {
+        if (w.levels.back() != last) continue;
+        std::optional<ranking> rank = best_match(entry, 0, w.levels, 0);
+        // Equally specific: the later line replaces the earlier, as when it is loaded.
+        if (!rank || (w.value && *rank < w.rank)) continue;
+        w.value = unescape_value(line.substr(value));
+        w.rank = std::move(*rank);
+    }
+}
+
+std::vector<std::optional<std::string>> lookup_resources(std::string_view database,
+                                                         std::span<const std::string_view> names) {
+    resource_lookup lookup(names);
+    lookup.feed(database);
+    return lookup.finish();
 }
 
 } // namespace display::x11
