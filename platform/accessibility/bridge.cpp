@@ -6,6 +6,7 @@
 
 #include "platform/accessibility/accessible.h"
 #include "platform/accessibility/object_server.h"
+#include "platform/accessibility/window_events.h"
 #include "platform/display/backend.h"
 
 #include <dbus/dbus.h>
@@ -17,7 +18,6 @@
 #include <functional>
 #include <poll.h>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace accessibility {
@@ -28,13 +28,8 @@ using clock = display::clock;
 
 // Calls handled in one turn of the wait, so that a flood of calls cannot hold up input and paint.
 constexpr int calls_per_turn = 32;
-// How much unsent output the program keeps for a bus that does not read it.
-constexpr long events_held_back = 1 << 20;
 // How long the end of the program waits for what is still to be told to go out.
 constexpr auto farewell = std::chrono::milliseconds(200);
-
-constexpr char event_object[] = "org.a11y.atspi.Event.Object";
-constexpr char event_window[] = "org.a11y.atspi.Event.Window";
 
 // Only local buses: any other transport would make the start of a connection a network wait.
 bool local_address(const std::string& address) {
@@ -46,11 +41,6 @@ bool local_address(const std::string& address) {
         start = end + 1;
     }
     return !address.empty();
-}
-
-HWND top_level_of(HWND hwnd) {
-    for (HWND parent = GetParent(hwnd); parent != nullptr; parent = GetParent(hwnd)) hwnd = parent;
-    return hwnd;
 }
 
 } // namespace
@@ -68,23 +58,15 @@ struct bridge::session final : display::wait_source {
     };
     std::vector<timer> timers;
     application_info app;
-    HWINEVENTHOOK hook = nullptr;
-    bool used = false;                  // libdbus has been used, and has caches to give back
-    std::optional<std::string> move_to; // the accessibility bus, as the session bus named it
-
-    // What the bus has been told, so that changes can be told as changes.
-    struct told {
-        std::string text;
-        state_set states;
-    };
-    std::unordered_map<HWND, told> seen;
-    std::vector<HWND> announced; // top-level windows told as created
-    HWND active = nullptr;
-    HWND focus = nullptr;
+    std::unique_ptr<window_events> events; // once registered
+    bool used = false;                     // libdbus has been used, and has caches to give back
+    std::optional<std::string> move_to;    // the accessibility bus, as the session bus named it
 
     session() {
-        if (display::backend* b = display::current()) b->add_wait_source(this);
-        else now = phase::done;
+        if (display::backend* b = display::current())
+            b->add_wait_source(this);
+        else
+            now = phase::done;
     }
     ~session() override {
         leave();
@@ -112,7 +94,8 @@ struct bridge::session final : display::wait_source {
             const auto due = t.start + std::chrono::milliseconds(dbus_timeout_get_interval(t.timeout));
             if (!want.deadline || due < *want.deadline) want.deadline = due;
         }
-        want.ready = conn != nullptr && dbus_connection_get_dispatch_status(conn) == DBUS_DISPATCH_DATA_REMAINS;
+        want.ready =
+            conn != nullptr && dbus_connection_get_dispatch_status(conn) == DBUS_DISPATCH_DATA_REMAINS;
         return want;
     }
 
@@ -129,8 +112,10 @@ struct bridge::session final : display::wait_source {
             // Handling a watch may add or remove watches.
             const std::vector<DBusWatch*> before = watches;
             for (DBusWatch* w : before)
-                if (std::find(watches.begin(), watches.end(), w) != watches.end() && dbus_watch_get_enabled(w))
-                    dbus_watch_handle(w, flags & (dbus_watch_get_flags(w) | DBUS_WATCH_ERROR | DBUS_WATCH_HANGUP));
+                if (std::find(watches.begin(), watches.end(), w) != watches.end() &&
+                    dbus_watch_get_enabled(w))
+                    dbus_watch_handle(
+                        w, flags & (dbus_watch_get_flags(w) | DBUS_WATCH_ERROR | DBUS_WATCH_HANGUP));
         }
         const auto time = clock::now();
         const std::vector<timer> due = timers;
@@ -184,8 +169,8 @@ struct bridge::session final : display::wait_source {
         }
         now = next;
         dbus_connection_set_exit_on_disconnect(conn, FALSE);
-        dbus_connection_set_watch_functions(conn, &session::add_watch, &session::remove_watch, &session::toggle_watch, this,
-                                            nullptr);
+        dbus_connection_set_watch_functions(conn, &session::add_watch, &session::remove_watch,
+                                            &session::toggle_watch, this, nullptr);
         dbus_connection_set_timeout_functions(conn, &session::add_timeout, &session::remove_timeout,
                                               &session::toggle_timeout, this, nullptr);
         dbus_connection_add_filter(conn, &session::filter, this, nullptr);
@@ -196,7 +181,8 @@ struct bridge::session final : display::wait_source {
 
     void on_hello(DBusMessage* reply) {
         const char* name = nullptr;
-        if (!dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) return give_up();
+        if (!dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
+            return give_up();
         dbus_bus_set_unique_name(conn, name);
         app.bus_name = name;
         if (now == phase::asking_session) {
@@ -205,8 +191,8 @@ struct bridge::session final : display::wait_source {
             return;
         }
         app.program = bus_text(program_invocation_short_name);
-        DBusMessage* embed = dbus_message_new_method_call("org.a11y.atspi.Registry", root_path, "org.a11y.atspi.Socket",
-                                                          "Embed");
+        DBusMessage* embed = dbus_message_new_method_call("org.a11y.atspi.Registry", root_path,
+                                                          "org.a11y.atspi.Socket", "Embed");
         if (embed != nullptr) {
             DBusMessageIter it, plug;
             dbus_message_iter_init_append(embed, &it);
@@ -222,13 +208,15 @@ struct bridge::session final : display::wait_source {
 
     void on_address(DBusMessage* reply) {
         const char* address = nullptr;
-        if (!dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID)) return give_up();
+        if (!dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID))
+            return give_up();
         move_to = address;
     }
 
     void on_embedded(DBusMessage* reply) {
         DBusMessageIter it, ref;
-        if (!dbus_message_has_signature(reply, "(so)") || !dbus_message_iter_init(reply, &it)) return give_up();
+        if (!dbus_message_has_signature(reply, "(so)") || !dbus_message_iter_init(reply, &it))
+            return give_up();
         dbus_message_iter_recurse(&it, &ref);
         const char* bus = nullptr;
         const char* path = nullptr;
@@ -237,14 +225,7 @@ struct bridge::session final : display::wait_source {
         dbus_message_iter_get_basic(&ref, &path);
         app.desktop = {bus, path};
         now = phase::registered;
-        hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, &session::on_win_event, 0, 0, WINEVENT_INCONTEXT);
-        current = this;
-        // The windows were up before we were registered: tell them now, as if they had just come.
-        for (HWND top : shown_top_levels()) {
-            remember_tree(top);
-            announce(top);
-        }
-        if (HWND a = GetActiveWindow(); a != nullptr) activate(a);
+        events = std::make_unique<window_events>(conn, app);
     }
 
     // Sends a call; `done` gets the reply, or nothing happens on an error (the bus is then of no
@@ -252,7 +233,8 @@ struct bridge::session final : display::wait_source {
     void call(DBusMessage* message, std::function<void(DBusMessage*)> done) {
         if (message == nullptr) return give_up();
         DBusPendingCall* pending = nullptr;
-        const bool sent = dbus_connection_send_with_reply(conn, message, &pending, DBUS_TIMEOUT_USE_DEFAULT) && pending;
+        const bool sent =
+            dbus_connection_send_with_reply(conn, message, &pending, DBUS_TIMEOUT_USE_DEFAULT) && pending;
         dbus_message_unref(message);
         if (!sent) return give_up();
         struct waiting {
@@ -265,8 +247,10 @@ struct bridge::session final : display::wait_source {
                 auto* w = static_cast<waiting*>(data);
                 DBusMessage* r = dbus_pending_call_steal_reply(p);
                 if (r == nullptr) return;
-                if (dbus_message_get_type(r) == DBUS_MESSAGE_TYPE_METHOD_RETURN) w->done(r);
-                else w->self->give_up();
+                if (dbus_message_get_type(r) == DBUS_MESSAGE_TYPE_METHOD_RETURN)
+                    w->done(r);
+                else
+                    w->self->give_up();
                 dbus_message_unref(r);
             },
             new waiting{this, std::move(done)}, [](void* data) { delete static_cast<waiting*>(data); });
@@ -274,7 +258,10 @@ struct bridge::session final : display::wait_source {
     }
 
     // The bus refused us or went away: the program goes on as if there had been none.
-    void give_up() { lost = true; }
+    void give_up() {
+        lost = true;
+        events.reset();
+    }
 
     void close() {
         if (conn == nullptr) return;
@@ -286,16 +273,15 @@ struct bridge::session final : display::wait_source {
     }
 
     void leave() {
-        if (hook != nullptr) UnhookWinEvent(hook);
-        hook = nullptr;
-        if (current == this) current = nullptr;
+        events.reset();
         if (conn != nullptr && !lost) {
             // What was told last (the window going) should still reach the readers, but the
             // program's end is not held up for a bus that does not take it.
             const auto until = clock::now() + farewell;
             while (dbus_connection_has_messages_to_send(conn) && clock::now() < until)
-                dbus_connection_read_write(conn, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
-                                                                      until - clock::now()).count()));
+                dbus_connection_read_write(
+                    conn, static_cast<int>(
+                              std::chrono::ceil<std::chrono::milliseconds>(until - clock::now()).count()));
         }
         close();
         lost = false;
@@ -310,7 +296,8 @@ struct bridge::session final : display::wait_source {
             self->give_up();
             return DBUS_HANDLER_RESULT_HANDLED;
         }
-        if (self->now != phase::registering && self->now != phase::registered) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+        if (self->now != phase::registering && self->now != phase::registered)
+            return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
         message_ptr r = answer(message, self->app);
         if (!r) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
         if (!dbus_message_get_no_reply(message)) dbus_connection_send(self->conn, r.get(), nullptr);
@@ -321,7 +308,9 @@ struct bridge::session final : display::wait_source {
         static_cast<session*>(data)->watches.push_back(w);
         return TRUE;
     }
-    static void remove_watch(DBusWatch* w, void* data) { std::erase(static_cast<session*>(data)->watches, w); }
+    static void remove_watch(DBusWatch* w, void* data) {
+        std::erase(static_cast<session*>(data)->watches, w);
+    }
     static void toggle_watch(DBusWatch*, void*) {} // asked afresh before every wait
     static dbus_bool_t add_timeout(DBusTimeout* t, void* data) {
         static_cast<session*>(data)->timers.push_back({t, clock::now()});
@@ -333,196 +322,6 @@ struct bridge::session final : display::wait_source {
     static void toggle_timeout(DBusTimeout* t, void* data) {
         for (timer& x : static_cast<session*>(data)->timers)
             if (x.timeout == t) x.start = clock::now();
-    }
-
-    // ---- Events -------------------------------------------------------------------------------------
-
-    static inline session* current = nullptr;
-
-    // One event: detail, two numbers, a value (written by `any`, a string by default) and no
-    // properties, from the object at `path`.
-    void emit(const std::string& path, const char* iface, const char* member, const char* detail, int d1, int d2,
-              const char* any_signature = "s", const std::function<void(DBusMessageIter*)>& any = nullptr) {
-        if (conn == nullptr || lost) return;
-        // A bus that stops taking what we send would have it pile up in memory; events are
-        // dropped instead (calls are still answered).
-        if (dbus_connection_get_outgoing_size(conn) > events_held_back) return;
-        DBusMessage* m = dbus_message_new_signal(path.c_str(), iface, member);
-        if (m == nullptr) return;
-        DBusMessageIter it, v, props;
-        dbus_message_iter_init_append(m, &it);
-        const std::string d = bus_text(detail);
-        const char* dp = d.c_str();
-        dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &dp);
-        const dbus_int32_t n1 = d1, n2 = d2;
-        dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &n1);
-        dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &n2);
-        dbus_message_iter_open_container(&it, DBUS_TYPE_VARIANT, any_signature, &v);
-        if (any) {
-            any(&v);
-        } else {
-            const char* empty = "";
-            dbus_message_iter_append_basic(&v, DBUS_TYPE_STRING, &empty);
-        }
-        dbus_message_iter_close_container(&it, &v);
-        dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "{sv}", &props);
-        dbus_message_iter_close_container(&it, &props);
-        dbus_connection_send(conn, m, nullptr);
-        dbus_message_unref(m);
-    }
-
-    void emit_text(const std::string& path, const char* iface, const char* member, const char* detail, int d1, int d2,
-                   const std::string& text) {
-        const std::string t = bus_text(text);
-        emit(path, iface, member, detail, d1, d2, "s", [&](DBusMessageIter* v) {
-            const char* p = t.c_str();
-            dbus_message_iter_append_basic(v, DBUS_TYPE_STRING, &p);
-        });
-    }
-
-    void emit_state(HWND hwnd, state s, bool on) {
-        emit(path_of(hwnd), event_object, "StateChanged", state_name(s), on ? 1 : 0, 0, "i", [](DBusMessageIter* v) {
-            const dbus_int32_t zero = 0;
-            dbus_message_iter_append_basic(v, DBUS_TYPE_INT32, &zero);
-        });
-        seen[hwnd].states.set(static_cast<std::size_t>(s), on);
-    }
-
-    void emit_children_changed(const std::string& parent, const char* how, int index, HWND child) {
-        const std::string bus = app.bus_name, path = path_of(child);
-        emit(parent, event_object, "ChildrenChanged", how, index, 0, "(so)", [&](DBusMessageIter* v) {
-            DBusMessageIter ref;
-            dbus_message_iter_open_container(v, DBUS_TYPE_STRUCT, nullptr, &ref);
-            const char* b = bus.c_str();
-            const char* p = path.c_str();
-            dbus_message_iter_append_basic(&ref, DBUS_TYPE_STRING, &b);
-            dbus_message_iter_append_basic(&ref, DBUS_TYPE_OBJECT_PATH, &p);
-            dbus_message_iter_close_container(v, &ref);
-        });
-    }
-
-    void remember(HWND hwnd) { seen[hwnd] = {text_of(hwnd), states_of(hwnd)}; }
-    void remember_tree(HWND hwnd) {
-        remember(hwnd);
-        for (HWND child : children_of(hwnd)) remember_tree(child);
-    }
-
-    bool is_announced(HWND top) const { return std::find(announced.begin(), announced.end(), top) != announced.end(); }
-
-    void announce(HWND top) {
-        if (is_announced(top)) return;
-        announced.push_back(top);
-        const auto tops = shown_top_levels();
-        const auto at = std::find(tops.begin(), tops.end(), top);
-        emit_children_changed(root_path, "add", at == tops.end() ? -1 : static_cast<int>(at - tops.begin()), top);
-        emit_text(path_of(top), event_window, "Create", "", 0, 0, name_of(top));
-    }
-
-    void withdraw(HWND top) {
-        if (!is_announced(top)) return;
-        if (active == top) deactivate();
-        std::erase(announced, top);
-        emit_children_changed(root_path, "remove", -1, top);
-        emit_text(path_of(top), event_window, "Destroy", "", 0, 0, name_of(top));
-    }
-
-    void activate(HWND top) {
-        if (active == top || !is_announced(top)) return;
-        if (active != nullptr) deactivate();
-        active = top;
-        emit_text(path_of(top), event_window, "Activate", "", 0, 0, name_of(top));
-        emit_state(top, state::active, true);
-        if (HWND f = GetFocus(); f != nullptr && top_level_of(f) == top) focus_on(f);
-    }
-
-    void deactivate() {
-        const HWND top = active;
-        if (top == nullptr) return;
-        if (focus != nullptr) {
-            if (IsWindow(focus)) emit_state(focus, state::focused, false);
-            focus = nullptr;
-        }
-        active = nullptr;
-        emit_text(path_of(top), event_window, "Deactivate", "", 0, 0, IsWindow(top) ? name_of(top) : std::string());
-        if (IsWindow(top)) emit_state(top, state::active, false);
-    }
-
-    void focus_on(HWND hwnd) {
-        if (focus == hwnd) return;
-        if (focus != nullptr && IsWindow(focus)) emit_state(focus, state::focused, false);
-        focus = hwnd;
-        emit_state(hwnd, state::focused, true);
-    }
-
-    void name_changed(HWND hwnd) {
-        const std::string name = name_of(hwnd);
-        if (has_text(hwnd)) {
-            told& t = seen[hwnd];
-            const std::string old = t.text;
-            const auto length = [](const std::string& s) {
-                return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-            };
-            if (old != name) {
-                const std::string path = path_of(hwnd);
-                if (!old.empty()) emit_text(path, event_object, "TextChanged", "delete", 0, length(old), old);
-                if (!name.empty()) emit_text(path, event_object, "TextChanged", "insert", 0, length(name), name);
-            }
-            t.text = name;
-        }
-        emit_text(path_of(hwnd), event_object, "PropertyChange", "accessible-name", 0, 0, name);
-    }
-
-    void states_changed(HWND hwnd) {
-        const state_set before = seen[hwnd].states, after = states_of(hwnd);
-        for (state s : {state::enabled, state::sensitive, state::pressed, state::is_default})
-            if (has(before, s) != has(after, s)) emit_state(hwnd, s, has(after, s));
-    }
-
-    void on_event(DWORD event, HWND hwnd) {
-        const bool top = hwnd != nullptr && GetParent(hwnd) == nullptr;
-        switch (event) {
-        case EVENT_OBJECT_CREATE:
-            remember(hwnd);
-            if (!top) {
-                HWND parent = GetParent(hwnd);
-                const auto kids = children_of(parent);
-                const auto at = std::find(kids.begin(), kids.end(), hwnd);
-                if (is_announced(top_level_of(parent)))
-                    emit_children_changed(path_of(parent), "add", static_cast<int>(at - kids.begin()), hwnd);
-            }
-            break;
-        case EVENT_OBJECT_SHOW:
-            if (top) {
-                remember_tree(hwnd);
-                announce(hwnd);
-                if (GetActiveWindow() == hwnd) activate(hwnd);
-            }
-            break;
-        case EVENT_OBJECT_HIDE:
-            if (top) withdraw(hwnd);
-            break;
-        case EVENT_OBJECT_DESTROY:
-            if (top) withdraw(hwnd);
-            else if (is_announced(top_level_of(hwnd)))
-                emit_children_changed(path_of(GetParent(hwnd)), "remove", -1, hwnd);
-            if (focus == hwnd) focus = nullptr;
-            seen.erase(hwnd);
-            break;
-        case EVENT_SYSTEM_FOREGROUND:
-            if (hwnd == nullptr) deactivate();
-            else activate(hwnd);
-            break;
-        case EVENT_OBJECT_FOCUS:
-            if (hwnd != nullptr && active != nullptr && top_level_of(hwnd) == active) focus_on(hwnd);
-            break;
-        case EVENT_OBJECT_NAMECHANGE: name_changed(hwnd); break;
-        case EVENT_OBJECT_STATECHANGE: states_changed(hwnd); break;
-        default: break;
-        }
-    }
-
-    static void on_win_event(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG, LONG, DWORD, DWORD) {
-        if (current != nullptr && current->now == phase::registered && !current->lost) current->on_event(event, hwnd);
     }
 };
 

@@ -30,10 +30,10 @@ struct object_ref {
 
 // What the objects say of the application as a whole.
 struct application_info {
-    std::string bus_name;   // ours, as the bus named us
-    std::string program;    // the application's name, UTF-8
-    object_ref desktop;     // the registry's root, once the registry has taken us in
-    std::int32_t id = 0;    // the number the registry gave us
+    std::string bus_name; // ours, as the bus named us
+    std::string program;  // the application's name, UTF-8
+    object_ref desktop;   // the registry's root, once the registry has taken us in
+    std::int32_t id = 0;  // the number the registry gave us
 };
 
 std::string path_of(HWND hwnd);

@@ -183,12 +183,13 @@ class ScreenReader(unittest.TestCase):
                                  env=desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (other.kill(), other.wait()))
         elsewhere = self.probe.ask(f"window {other.pid} 10")["window"]
-        for target in (elsewhere, window["window"]):
-            subprocess.run(["xdotool", "windowfocus", "--sync", str(target)], env=desktop.env, check=True,
-                           timeout=10)
-        events = self.events_until(reader, type="object:state-changed:focused", name="Next >", detail1=1, count=2)
-        story = [(e["type"], e["name"], e["detail1"]) for e in events
-                 if e["type"] in ("window:activate", "window:deactivate", "object:state-changed:focused")]
+        self.assertTrue(self.probe.ask(f"focus {elsewhere} 10")["focused"])
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(window["window"])], env=desktop.env, check=True,
+                       timeout=10)
+        events = self.events_until(reader, app="notice", type="object:state-changed:focused", name="Next >",
+                                   detail1=1, count=2)
+        story = [(e["type"], e["name"], e["detail1"]) for e in events if e["app"] == "notice" and e["type"] in
+                 ("window:activate", "window:deactivate", "object:state-changed:focused")]
         self.assertEqual(story, [("window:activate", "Warning", 0),
                                  ("object:state-changed:focused", "Next >", 1),
                                  ("object:state-changed:focused", "Next >", 0),

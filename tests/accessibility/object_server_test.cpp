@@ -18,13 +18,14 @@ constexpr char text[] = "org.a11y.atspi.Text";
 constexpr char properties[] = "org.freedesktop.DBus.Properties";
 
 class ObjectServer : public test::headless {
-protected:
+  protected:
     void SetUp() override {
         test::headless::SetUp();
-        top = CreateWindowEx(0, "Spy", "Caf\xE9", WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE, 100, 50, 300,
-                             200, nullptr, nullptr, nullptr, nullptr);
+        top = CreateWindowEx(0, "Spy", "Caf\xE9", WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE, 100, 50,
+                             300, 200, nullptr, nullptr, nullptr, nullptr);
         label = make_child(top, "Static", {10, 20, 210, 60}, WS_VISIBLE, 0, 5, "One line.\nA &second line");
-        button = make_child(top, "Button", {10, 100, 90, 125}, WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 1, "&Next >");
+        button =
+            make_child(top, "Button", {10, 100, 90, 125}, WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 1, "&Next >");
         app.bus_name = ":1.7";
         app.program = "notice";
         app.desktop = {":1.0", root_path};
@@ -49,19 +50,28 @@ protected:
         return r;
     }
     static std::string error_name(const message_ptr& r) {
-        return dbus_message_get_type(r.get()) == DBUS_MESSAGE_TYPE_ERROR ? dbus_message_get_error_name(r.get()) : "";
+        return dbus_message_get_type(r.get()) == DBUS_MESSAGE_TYPE_ERROR
+                   ? dbus_message_get_error_name(r.get())
+                   : "";
     }
     static std::string signature(const message_ptr& r) { return dbus_message_get_signature(r.get()); }
 
-    static void i32(DBusMessageIter* it, dbus_int32_t v) { dbus_message_iter_append_basic(it, DBUS_TYPE_INT32, &v); }
-    static void u32(DBusMessageIter* it, dbus_uint32_t v) { dbus_message_iter_append_basic(it, DBUS_TYPE_UINT32, &v); }
-    static void str(DBusMessageIter* it, const char* v) { dbus_message_iter_append_basic(it, DBUS_TYPE_STRING, &v); }
+    static void i32(DBusMessageIter* it, dbus_int32_t v) {
+        dbus_message_iter_append_basic(it, DBUS_TYPE_INT32, &v);
+    }
+    static void u32(DBusMessageIter* it, dbus_uint32_t v) {
+        dbus_message_iter_append_basic(it, DBUS_TYPE_UINT32, &v);
+    }
+    static void str(DBusMessageIter* it, const char* v) {
+        dbus_message_iter_append_basic(it, DBUS_TYPE_STRING, &v);
+    }
 
     // The answer's arguments, each read as text for easy comparison: "s:..", "i:..", "u:..",
     // "b:..", a struct or array as its members in brackets.
     static std::string read(DBusMessageIter* it) {
         std::string out;
-        for (bool first = true; dbus_message_iter_get_arg_type(it) != DBUS_TYPE_INVALID; dbus_message_iter_next(it)) {
+        for (bool first = true; dbus_message_iter_get_arg_type(it) != DBUS_TYPE_INVALID;
+             dbus_message_iter_next(it)) {
             if (!first) out += ",";
             first = false;
             const int type = dbus_message_iter_get_arg_type(it);
@@ -72,7 +82,8 @@ protected:
             } else if (type == DBUS_TYPE_INT32 || type == DBUS_TYPE_UINT32 || type == DBUS_TYPE_BOOLEAN) {
                 dbus_uint32_t v = 0;
                 dbus_message_iter_get_basic(it, &v);
-                out += type == DBUS_TYPE_INT32 ? std::to_string(static_cast<dbus_int32_t>(v)) : std::to_string(v);
+                out += type == DBUS_TYPE_INT32 ? std::to_string(static_cast<dbus_int32_t>(v))
+                                               : std::to_string(v);
             } else {
                 DBusMessageIter sub;
                 dbus_message_iter_recurse(it, &sub);
@@ -108,8 +119,10 @@ TEST_F(ObjectServer, TheApplicationAndItsWindowsAnswerAsAReaderAsks) {
     const row table[] = {
         {root_path, accessible, "GetRole", nullptr, "75"},
         {root_path, accessible, "GetChildren", nullptr, "[[:1.7," + w + "]]"},
-        {root_path, accessible, "GetChildAtIndex", [](DBusMessageIter* it) { i32(it, 0); }, "[:1.7," + w + "]"},
-        {root_path, accessible, "GetInterfaces", nullptr, "[org.a11y.atspi.Accessible,org.a11y.atspi.Application]"},
+        {root_path, accessible, "GetChildAtIndex", [](DBusMessageIter* it) { i32(it, 0); },
+         "[:1.7," + w + "]"},
+        {root_path, accessible, "GetInterfaces", nullptr,
+         "[org.a11y.atspi.Accessible,org.a11y.atspi.Application]"},
         {w, accessible, "GetRole", nullptr, "16"},
         {w, accessible, "GetRoleName", nullptr, "dialog"},
         {w, accessible, "GetIndexInParent", nullptr, "0"},
@@ -119,23 +132,80 @@ TEST_F(ObjectServer, TheApplicationAndItsWindowsAnswerAsAReaderAsks) {
         {l, component, "GetExtents", [](DBusMessageIter* it) { u32(it, 1); }, "[10,20,200,40]"},
         {l, component, "GetPosition", [](DBusMessageIter* it) { u32(it, 2); }, "[10,20]"},
         {l, component, "GetSize", nullptr, "[200,40]"},
-        {w, component, "Contains", [](DBusMessageIter* it) { i32(it, 399); i32(it, 249); u32(it, 0); }, "1"},
-        {w, component, "Contains", [](DBusMessageIter* it) { i32(it, 400); i32(it, 249); u32(it, 0); }, "0"},
-        {w, component, "GetAccessibleAtPoint", [](DBusMessageIter* it) { i32(it, 20); i32(it, 110); u32(it, 1); },
+        {w, component, "Contains",
+         [](DBusMessageIter* it) {
+             i32(it, 399);
+             i32(it, 249);
+             u32(it, 0);
+         },
+         "1"},
+        {w, component, "Contains",
+         [](DBusMessageIter* it) {
+             i32(it, 400);
+             i32(it, 249);
+             u32(it, 0);
+         },
+         "0"},
+        {w, component, "GetAccessibleAtPoint",
+         [](DBusMessageIter* it) {
+             i32(it, 20);
+             i32(it, 110);
+             u32(it, 1);
+         },
          "[:1.7," + b + "]"},
-        {w, component, "GetAccessibleAtPoint", [](DBusMessageIter* it) { i32(it, 250); i32(it, 150); u32(it, 1); },
+        {w, component, "GetAccessibleAtPoint",
+         [](DBusMessageIter* it) {
+             i32(it, 250);
+             i32(it, 150);
+             u32(it, 1);
+         },
          "[,/org/a11y/atspi/null]"},
         {l, accessible, "GetRole", nullptr, "29"},
         {l, accessible, "GetIndexInParent", nullptr, "0"},
-        {l, text, "GetText", [](DBusMessageIter* it) { i32(it, 0); i32(it, -1); }, "One line.\nA second line"},
-        {l, text, "GetText", [](DBusMessageIter* it) { i32(it, INT_MIN); i32(it, INT_MAX); }, "One line.\nA second line"},
-        {l, text, "GetText", [](DBusMessageIter* it) { i32(it, 5); i32(it, 2); }, ""},
+        {l, text, "GetText",
+         [](DBusMessageIter* it) {
+             i32(it, 0);
+             i32(it, -1);
+         },
+         "One line.\nA second line"},
+        {l, text, "GetText",
+         [](DBusMessageIter* it) {
+             i32(it, INT_MIN);
+             i32(it, INT_MAX);
+         },
+         "One line.\nA second line"},
+        {l, text, "GetText",
+         [](DBusMessageIter* it) {
+             i32(it, 5);
+             i32(it, 2);
+         },
+         ""},
         {l, text, "GetCharacterAtOffset", [](DBusMessageIter* it) { i32(it, 4); }, "108"},
         {l, text, "GetCharacterAtOffset", [](DBusMessageIter* it) { i32(it, 999); }, "0"},
-        {l, text, "GetStringAtOffset", [](DBusMessageIter* it) { i32(it, 12); u32(it, 3); }, "A second line,10,23"},
-        {l, text, "GetStringAtOffset", [](DBusMessageIter* it) { i32(it, 12); u32(it, 1); }, "second,12,18"},
-        {l, text, "GetStringAtOffset", [](DBusMessageIter* it) { i32(it, 2); u32(it, 0); }, "e,2,3"},
-        {l, text, "GetTextAtOffset", [](DBusMessageIter* it) { i32(it, 0); u32(it, 5); }, "One line.\n,0,10"},
+        {l, text, "GetStringAtOffset",
+         [](DBusMessageIter* it) {
+             i32(it, 12);
+             u32(it, 3);
+         },
+         "A second line,10,23"},
+        {l, text, "GetStringAtOffset",
+         [](DBusMessageIter* it) {
+             i32(it, 12);
+             u32(it, 1);
+         },
+         "second,12,18"},
+        {l, text, "GetStringAtOffset",
+         [](DBusMessageIter* it) {
+             i32(it, 2);
+             u32(it, 0);
+         },
+         "e,2,3"},
+        {l, text, "GetTextAtOffset",
+         [](DBusMessageIter* it) {
+             i32(it, 0);
+             u32(it, 5);
+         },
+         "One line.\n,0,10"},
         {b, accessible, "GetRole", nullptr, "43"},
         {b, action, "GetActions", nullptr, "[[click,Presses the button,Alt+N]]"},
         {b, action, "GetName", [](DBusMessageIter* it) { i32(it, 0); }, "click"},
@@ -201,7 +271,8 @@ TEST_F(ObjectServer, WrongCallsGetTheErrorThatSaysWhy) {
     const auto huge = [](DBusMessageIter* it) {
         DBusMessageIter a;
         dbus_message_iter_open_container(it, DBUS_TYPE_ARRAY, "i", &a);
-        for (dbus_int32_t i = 0; i < 1'000'000; ++i) dbus_message_iter_append_basic(&a, DBUS_TYPE_INT32, &i);
+        for (dbus_int32_t i = 0; i < 1'000'000; ++i)
+            dbus_message_iter_append_basic(&a, DBUS_TYPE_INT32, &i);
         dbus_message_iter_close_container(it, &a);
     };
     struct row {
@@ -213,37 +284,76 @@ TEST_F(ObjectServer, WrongCallsGetTheErrorThatSaysWhy) {
     };
     const row table[] = {
         {"/org/a11y/atspi/accessible/zz", accessible, "GetRole", nullptr, DBUS_ERROR_UNKNOWN_OBJECT},
-        {"/org/a11y/atspi/accessible/123456789012345678", accessible, "GetRole", nullptr, DBUS_ERROR_UNKNOWN_OBJECT},
+        {"/org/a11y/atspi/accessible/123456789012345678", accessible, "GetRole", nullptr,
+         DBUS_ERROR_UNKNOWN_OBJECT},
         {"/org/a11y/atspi/accessible/1", accessible, "GetRole", nullptr, DBUS_ERROR_UNKNOWN_OBJECT},
         {"/somewhere/else", accessible, "GetRole", nullptr, DBUS_ERROR_UNKNOWN_OBJECT},
         {gone_path, accessible, "GetRole", nullptr, DBUS_ERROR_UNKNOWN_OBJECT},
         {l, accessible, "GetRole", [](DBusMessageIter* it) { i32(it, 1); }, DBUS_ERROR_INVALID_ARGS},
-        {l, accessible, "GetChildAtIndex", [](DBusMessageIter* it) { str(it, "0"); }, DBUS_ERROR_INVALID_ARGS},
+        {l, accessible, "GetChildAtIndex", [](DBusMessageIter* it) { str(it, "0"); },
+         DBUS_ERROR_INVALID_ARGS},
         {l, accessible, "GetChildAtIndex", [](DBusMessageIter* it) { i32(it, 0); }, DBUS_ERROR_INVALID_ARGS},
-        {root_path, accessible, "GetChildAtIndex", [](DBusMessageIter* it) { i32(it, -1); }, DBUS_ERROR_INVALID_ARGS},
-        {root_path, accessible, "GetChildAtIndex", [](DBusMessageIter* it) { i32(it, INT_MAX); }, DBUS_ERROR_INVALID_ARGS},
+        {root_path, accessible, "GetChildAtIndex", [](DBusMessageIter* it) { i32(it, -1); },
+         DBUS_ERROR_INVALID_ARGS},
+        {root_path, accessible, "GetChildAtIndex", [](DBusMessageIter* it) { i32(it, INT_MAX); },
+         DBUS_ERROR_INVALID_ARGS},
         {l, accessible, "Frobnicate", nullptr, DBUS_ERROR_UNKNOWN_METHOD},
         {l, nullptr, "Frobnicate", nullptr, DBUS_ERROR_UNKNOWN_METHOD},
         {l, "org.example.Nothing", "GetRole", nullptr, DBUS_ERROR_UNKNOWN_INTERFACE},
         {l, action, "DoAction", [](DBusMessageIter* it) { i32(it, 0); }, DBUS_ERROR_UNKNOWN_INTERFACE},
-        {root_path, component, "GetExtents", [](DBusMessageIter* it) { u32(it, 0); }, DBUS_ERROR_UNKNOWN_INTERFACE},
-        {b, text, "GetText", [](DBusMessageIter* it) { i32(it, 0); i32(it, -1); }, DBUS_ERROR_UNKNOWN_INTERFACE},
+        {root_path, component, "GetExtents", [](DBusMessageIter* it) { u32(it, 0); },
+         DBUS_ERROR_UNKNOWN_INTERFACE},
+        {b, text, "GetText",
+         [](DBusMessageIter* it) {
+             i32(it, 0);
+             i32(it, -1);
+         },
+         DBUS_ERROR_UNKNOWN_INTERFACE},
         {l, component, "GetExtents", [](DBusMessageIter* it) { u32(it, 3); }, DBUS_ERROR_INVALID_ARGS},
         {l, component, "GetExtents", huge, DBUS_ERROR_INVALID_ARGS},
-        {l, component, "Contains", [](DBusMessageIter* it) { i32(it, 1); i32(it, 1); }, DBUS_ERROR_INVALID_ARGS},
+        {l, component, "Contains",
+         [](DBusMessageIter* it) {
+             i32(it, 1);
+             i32(it, 1);
+         },
+         DBUS_ERROR_INVALID_ARGS},
         {b, action, "DoAction", [](DBusMessageIter* it) { i32(it, 1); }, DBUS_ERROR_INVALID_ARGS},
         {b, action, "GetName", [](DBusMessageIter* it) { i32(it, -1); }, DBUS_ERROR_INVALID_ARGS},
         {b, action, "GetName", huge, DBUS_ERROR_INVALID_ARGS},
-        {l, text, "GetStringAtOffset", [](DBusMessageIter* it) { i32(it, 0); u32(it, 9); }, DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetStringAtOffset",
+         [](DBusMessageIter* it) {
+             i32(it, 0);
+             u32(it, 9);
+         },
+         DBUS_ERROR_INVALID_ARGS},
         {l, text, "GetText", [](DBusMessageIter* it) { i32(it, 0); }, DBUS_ERROR_INVALID_ARGS},
-        {l, properties, "Get", [](DBusMessageIter* it) { str(it, accessible); str(it, "Nope"); }, DBUS_ERROR_UNKNOWN_PROPERTY},
-        {l, properties, "Get", [](DBusMessageIter* it) { str(it, action); str(it, "NActions"); }, DBUS_ERROR_UNKNOWN_INTERFACE},
+        {l, properties, "Get",
+         [](DBusMessageIter* it) {
+             str(it, accessible);
+             str(it, "Nope");
+         },
+         DBUS_ERROR_UNKNOWN_PROPERTY},
+        {l, properties, "Get",
+         [](DBusMessageIter* it) {
+             str(it, action);
+             str(it, "NActions");
+         },
+         DBUS_ERROR_UNKNOWN_INTERFACE},
         {l, properties, "Get", [](DBusMessageIter* it) { str(it, accessible); }, DBUS_ERROR_INVALID_ARGS},
         {l, properties, "GetAll", huge, DBUS_ERROR_INVALID_ARGS},
-        {l, properties, "Set", [](DBusMessageIter* it) { str(it, accessible); str(it, "Name"); str(it, "x"); }, DBUS_ERROR_INVALID_ARGS},
-        {root_path, properties, "Set", variant_of("s", [](DBusMessageIter* v) { str(v, "42"); }), DBUS_ERROR_INVALID_ARGS},
-        {l, properties, "Set", variant_of("i", [](DBusMessageIter* v) { i32(v, 1); }), DBUS_ERROR_UNKNOWN_INTERFACE},
-        {"/org/a11y/atspi/cache", "org.a11y.atspi.Cache", "GetItems", [](DBusMessageIter* it) { i32(it, 1); }, DBUS_ERROR_INVALID_ARGS},
+        {l, properties, "Set",
+         [](DBusMessageIter* it) {
+             str(it, accessible);
+             str(it, "Name");
+             str(it, "x");
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {root_path, properties, "Set", variant_of("s", [](DBusMessageIter* v) { str(v, "42"); }),
+         DBUS_ERROR_INVALID_ARGS},
+        {l, properties, "Set", variant_of("i", [](DBusMessageIter* v) { i32(v, 1); }),
+         DBUS_ERROR_UNKNOWN_INTERFACE},
+        {"/org/a11y/atspi/cache", "org.a11y.atspi.Cache", "GetItems", [](DBusMessageIter* it) { i32(it, 1); },
+         DBUS_ERROR_INVALID_ARGS},
         {"/org/a11y/atspi/cache", accessible, "GetRole", nullptr, DBUS_ERROR_UNKNOWN_INTERFACE},
     };
     for (const row& r : table) {
@@ -270,22 +380,25 @@ TEST(BusText, OnlyValidUtf8ReachesTheBus) {
     const std::pair<std::string, std::string> table[] = {
         {"plain", "plain"},
         {"caf\xC3\xA9", "caf\xC3\xA9"},
-        {"caf\xE9", "caf\xEF\xBF\xBD"},                     // a Windows-1252 byte
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},           // an overlong slash
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // a surrogate
+        {"caf\xE9", "caf\xEF\xBF\xBD"},                                           // a Windows-1252 byte
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                 // an overlong slash
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                 // a surrogate
         {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // past U+10FFFF
-        {std::string("a\0b", 3), "a\xEF\xBF\xBD" "b"},
-        {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},           // cut short
+        {std::string("a\0b", 3), "a\xEF\xBF\xBD"
+                                 "b"},
+        {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"}, // cut short
     };
-    for (const auto& [in, out] : table) EXPECT_EQ(bus_text(in), out);
+    for (const auto& [in, out] : table)
+        EXPECT_EQ(bus_text(in), out);
 }
 
 TEST(ObjectPaths, NameWindowsAndNothingElse) {
     const HWND h = reinterpret_cast<HWND>(std::uintptr_t{0x200000300001});
     EXPECT_EQ(path_of(h), "/org/a11y/atspi/accessible/200000300001");
     EXPECT_EQ(window_of(path_of(h).c_str()), h);
-    for (const char* bad : {"/org/a11y/atspi/accessible/", "/org/a11y/atspi/accessible/root", "/org/a11y/atspi/accessible/-1",
-                            "/org/a11y/atspi/accessible/1/2", "/org/a11y/atspi/accessible/10000000000000000"})
+    for (const char* bad :
+         {"/org/a11y/atspi/accessible/", "/org/a11y/atspi/accessible/root", "/org/a11y/atspi/accessible/-1",
+          "/org/a11y/atspi/accessible/1/2", "/org/a11y/atspi/accessible/10000000000000000"})
         EXPECT_FALSE(window_of(bad).has_value()) << bad;
 }
 

@@ -37,8 +37,12 @@ def on_event(event):
         role = event.source.getRoleName() if event.source is not None else None
     except Exception:  # the object may be gone already
         name = role = None
+    try:
+        app = event.source.getApplication().name
+    except Exception:
+        app = None
     any_data = event.any_data
-    events.append({"type": event.type, "name": name, "role": role, "detail1": event.detail1,
+    events.append({"type": event.type, "app": app, "name": name, "role": role, "detail1": event.detail1,
                    "detail2": event.detail2, "any_data": any_data if isinstance(any_data, (str, int)) else None})
 
 
