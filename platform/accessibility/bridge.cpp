@@ -1,7 +1,7 @@
 // The bridge's life: finding the bus (the display's AT_SPI_BUS, else the session bus's
 // org.a11y.Bus), connecting and registering with the registry without ever blocking (every call
 // is asynchronous, every byte moves in the display backend's one wait), answering calls through
-// the object server, and turning the window manager's window events into the protocol's events.
+// the object server, and once registered telling what happens (window_events.cpp).
 #include "platform/accessibility/bridge.h"
 
 #include "platform/accessibility/accessible.h"
