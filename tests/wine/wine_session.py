@@ -4,6 +4,7 @@ small PNG reader for comparing what the two platforms draw."""
 
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import tempfile
@@ -37,13 +38,22 @@ def wine_env(prefix, display, home):
 
 
 class WineServer:
-    """A persistent Wine server for one prefix, started and stopped by us."""
+    """A persistent Wine server for one prefix, started and stopped by us. Stopping it ends every
+    Windows process of the prefix, its own services among them, which would otherwise outlive it."""
 
     def __init__(self, env):
+        self.env = env
         self.proc = subprocess.Popen(["wineserver", "--foreground", "--persistent"], env=env,
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def stop(self):
+        # Every process of the prefix, by its PID (Wine's services do not end with their server),
+        # then the server.
+        for pid in processes_of_prefix(self.env["WINEPREFIX"]):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         if self.proc.poll() is None:
             self.proc.terminate()
             try:
@@ -51,6 +61,26 @@ class WineServer:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+
+
+def processes_of_prefix(prefix):
+    """The PIDs of the processes running in a prefix, other than the server itself."""
+    wanted = b"WINEPREFIX=" + os.fsencode(prefix)
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                if wanted not in f.read().split(b"\0"):
+                    continue
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                if b"wineserver" in f.read():
+                    continue
+        except OSError:
+            continue
+        found.append(int(entry))
+    return found
 
 
 def ensure_prefix(prefix, display):
