@@ -167,6 +167,9 @@ std::span<const std::uint8_t> template_at(const void* address) {
         const auto start = reinterpret_cast<std::uintptr_t>(noted.data());
         if (place >= start && place < start + noted.size()) return {at, noted.size() - (place - start)};
     }
+    // An empty resource's address holds nothing to read.
+    for (const auto& noted : template_memory())
+        if (noted.empty() && noted.data() == at) return {};
     // Read as far as the template's own counts say: the reader stops at its end. The length stays
     // within the address space so that no bound it checks can wrap.
     const std::uintptr_t room = std::numeric_limits<std::uintptr_t>::max() - place;

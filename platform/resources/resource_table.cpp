@@ -86,10 +86,14 @@ const entry* find_entry(LPCSTR type, LPCSTR name, WORD language) {
 
 } // namespace
 
+// Where an empty resource locks to: a non-null address that holds nothing.
+const std::uint8_t empty_resource = 0;
+
 void register_module(std::span<const entry> entries) {
     table().insert(table().end(), entries.begin(), entries.end());
     for (const entry& e : entries)
-        if (matches(RT_DIALOG, e.type_id, e.type_name)) note_template_memory(e.bytes);
+        if (matches(RT_DIALOG, e.type_id, e.type_name))
+            note_template_memory(e.bytes.empty() ? std::span<const std::uint8_t>(&empty_resource, 0) : e.bytes);
 }
 
 HINSTANCE module_instance() {
@@ -137,8 +141,7 @@ LPVOID LockResource(HGLOBAL data) {
     if (e == nullptr) return nullptr;
     // Resources are read-only; the platform's signature hands them out without const all the same.
     // An empty resource still locks to a non-null address, which the caller must not read.
-    static const std::uint8_t empty = 0;
-    return const_cast<std::uint8_t*>(e->bytes.empty() ? &empty : e->bytes.data());
+    return const_cast<std::uint8_t*>(e->bytes.empty() ? &resources::empty_resource : e->bytes.data());
 }
 
 DWORD SizeofResource(HMODULE module, HRSRC resource) {
