@@ -224,39 +224,6 @@ HWND create_dialog(std::span<const std::uint8_t> template_bytes, HINSTANCE insta
     return IsWindow(dialog) ? dialog : nullptr;
 }
 
-INT_PTR run_modal(HWND dialog, const std::function<bool(MSG&)>& filter, const std::function<void()>& idle) {
-    HWND owner = GetParent(dialog);
-    const bool disabled_owner = owner != nullptr && IsWindowEnabled(owner) && !EnableWindow(owner, FALSE);
-    INT_PTR result = -1;
-    for (;;) {
-        dialog_state* st = state_of(dialog);
-        if (st == nullptr) break; // destroyed without EndDialog
-        if (st->ended) {
-            result = st->result;
-            break;
-        }
-        MSG msg;
-        if (idle && !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) idle();
-        const BOOL got = GetMessage(&msg, nullptr, 0, 0);
-        if (got == 0) {
-            PostQuitMessage(static_cast<int>(msg.wParam)); // leave the quit for the outer loop
-            break;
-        }
-        if (got < 0) break;
-        if (filter && filter(msg)) continue;
-        if (!IsDialogMessage(dialog, &msg)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
-    if (disabled_owner) EnableWindow(owner, TRUE);
-    if (IsWindow(dialog)) {
-        ShowWindow(dialog, SW_HIDE);
-        DestroyWindow(dialog);
-    }
-    return result;
-}
-
 } // namespace user
 
 using namespace user;
