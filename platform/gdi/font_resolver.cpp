@@ -190,8 +190,10 @@ BYTE pitch_and_family(FT_Face face, const TT_OS2* os2) {
 }
 
 std::shared_ptr<const font_instance> build(const request& r) {
-    const auto found = r.face.empty() ? std::optional<located_face>(built_in(r)) : installed(r);
-    if (!found) return nullptr;
+    // A face the system cannot find at all (fonts hidden, none installed) is drawn in the built-in
+    // one rather than not at all.
+    std::optional<located_face> found = r.face.empty() ? std::nullopt : installed(r);
+    if (!found) found = built_in(r);
     auto library = freetype_library::get();
     if (!library) return nullptr;
     FT_Face raw = nullptr;

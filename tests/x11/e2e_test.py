@@ -42,7 +42,11 @@ class ProgramRun:
         # A sanitizer build lists the leak suppressions it used on stderr, which must stay empty;
         # real reports still get there.
         env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "print_suppressions=0"]))
-        env.update(extra_env or {})
+        for key, value in (extra_env or {}).items():  # None: not in the environment at all
+            if value is None:
+                env.pop(key, None)
+            else:
+                env[key] = value
         # `started` runs in the child before the program does: a limit, a descriptor closed.
         self.proc = subprocess.Popen([CONFIG["program"]], cwd=self.cwd, env=env, preexec_fn=started,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -244,16 +248,44 @@ class EndToEnd(unittest.TestCase):
             probe.ask("key Escape")
             self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), self.expect["closing"].get("Escape"))
 
-    def test_sixteen_bit_screen_shows_the_same_picture(self):
+    def test_screens_of_every_depth_show_the_same_picture(self):
         if self.wm != "none":
             self.skipTest("the visual does not depend on the window manager")
-        with self.session(depth=16) as (server, probe):
+        # Channels of 5, 6, 8 or 10 bits: a pixel read back as 8 bits a channel differs from the
+        # original by at most 8 at 15 and 16 bits. (Xvfb has no 32-bit root window.)
+        for depth, tolerance in ((15, 8), (16, 8), (24, 0), (30, 1)):
+            with self.subTest(depth=depth), self.session(depth=depth) as (server, probe):
+                run = self.start(server, probe)
+                self.assertEqual(run.window["depth"], depth)
+                self.assertShowsSnapshot(probe, run, tolerance=tolerance, when=f"at depth {depth}")
+                probe.ask(f"delete {run.id}")
+                self.assertIsNotNone(run.wait_end(EXIT_WAIT))
+
+    def test_a_missing_home_and_hidden_fonts_change_nothing(self):
+        # No home at all, or one that does not exist; a font configuration that finds no fonts.
+        if self.wm != "none":
+            self.skipTest("the environment does not depend on the window manager")
+        empty_config = os.path.join(self.scratch, "fonts.conf")
+        with open(empty_config, "w", encoding="ascii") as f:
+            f.write('<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "fonts.dtd"><fontconfig></fontconfig>\n')
+        cases = {"no HOME": {"HOME": None}, "a HOME that is not there": {"HOME": "/nonexistent/home"},
+                 "no fonts": {"FONTCONFIG_FILE": empty_config, "XDG_DATA_HOME": "/nonexistent"}}
+        for name, env in cases.items():
+            with self.subTest(name), self.session() as (server, probe):
+                run = self.start(server, probe, env)
+                self.ready(probe, run)
+                probe.ask("key Escape")
+                self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), self.expect["closing"].get("Escape"))
+
+    def test_a_flood_of_input_leaves_it_responsive(self):
+        # Thousands of pointer moves and keys that mean nothing to the notice, as fast as the
+        # server takes them; then Escape still ends it at once.
+        with self.session() as (server, probe):
             run = self.start(server, probe)
-            self.assertEqual(run.window["depth"], 16)
-            # 5 and 6 bits a channel: each differs from the 8-bit original by at most 8.
-            self.assertShowsSnapshot(probe, run, tolerance=8)
-            probe.ask(f"delete {run.id}")
-            self.assertIsNotNone(run.wait_end(EXIT_WAIT))
+            self.ready(probe, run)
+            probe.ask(f"flood {run.id} 5000")
+            probe.ask("key Escape")
+            self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), self.expect["closing"].get("Escape"))
 
     def test_pixels_travel_through_shared_memory_when_offered_and_without_it_otherwise(self):
         if self.wm != "none":

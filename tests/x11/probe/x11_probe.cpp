@@ -214,6 +214,7 @@ private:
     std::string cmd_frame(std::istringstream& args);
     std::string cmd_key(std::istringstream& args);
     std::string cmd_click(std::istringstream& args);
+    std::string cmd_flood(std::istringstream& args);
     std::string cmd_close(std::istringstream& args);
     std::string cmd_cover(std::istringstream& args);
     std::string cmd_delete(std::istringstream& args);
@@ -483,6 +484,29 @@ std::string probe::cmd_key(std::istringstream& args) {
     return R"({"sent": true})";
 }
 
+// flood WINDOW N: N pointer moves over the window, each with a press and release of a key that
+// types a letter no control of a dialog answers to, sent as fast as the server takes them.
+std::string probe::cmd_flood(std::istringstream& args) {
+    xcb_window_t w = 0;
+    int count = 0;
+    args >> w >> count;
+    reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr));
+    reply<xcb_translate_coordinates_reply_t> t(
+        xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root(), 0, 0), nullptr));
+    if (!g || !t || g->width == 0 || g->height == 0) return R"({"error": "no such window"})";
+    std::unique_ptr<xcb_keycode_t, free_deleter> key(xcb_key_symbols_get_keycode(keysyms_, XKB_KEY_q));
+    if (!key || *key == XCB_NO_SYMBOL) return R"({"error": "no key types q"})";
+    for (int i = 0; i < count; ++i) {
+        const auto x = static_cast<std::int16_t>(t->dst_x + (i * 37) % g->width);
+        const auto y = static_cast<std::int16_t>(t->dst_y + (i * 53) % g->height);
+        xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root(), x, y, 0);
+        xcb_test_fake_input(c_, XCB_KEY_PRESS, *key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(c_, XCB_KEY_RELEASE, *key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    }
+    sync();
+    return R"({"sent": true})";
+}
+
 // click WINDOW X Y: the left button at (X, Y) of the window.
 std::string probe::cmd_click(std::istringstream& args) {
     xcb_window_t w = 0;
@@ -698,6 +722,7 @@ std::string probe::run(const std::string& line) {
         if (cmd == "frame") return cmd_frame(args);
         if (cmd == "key") return cmd_key(args);
         if (cmd == "click") return cmd_click(args);
+        if (cmd == "flood") return cmd_flood(args);
         if (cmd == "close") return cmd_close(args);
         if (cmd == "cover") return cmd_cover(args);
         if (cmd == "delete") return cmd_delete(args);
