@@ -5,10 +5,10 @@
 //
 // Input: sixteen bytes of how to draw, then the text.
 //   [0..1] format; [2..9] left, top, right, bottom, signed 16-bit, each shifted left 15 bits
-//   when its bit in [15] is set; [10..11] font height, signed, modulo 97; [12] font width; [13] bits 0-2:
-//   face, bit 3 italic, bit 4 underline, bit 5 strike-out, bits 6-7 quality; [14] weight / 4;
-//   [15] bits 0-3 far coordinates, bit 4 opaque background, bit 5 length -1 (up to a NUL),
-//   bits 6-7 viewport origin
+//   when its bit in [15] is set; [10..11] font height, signed, modulo 97; [12] font width;
+//   [13] bits 0-2 face, bit 3 italic, bit 4 underline, bit 5 strike-out, bits 6-7 quality;
+//   [14] weight / 4; [15] bits 0-3 far coordinates, bit 4 opaque background, bit 5 length -1
+//   (up to a NUL), bits 6-7 viewport origin
 #include "fuzz/check.h"
 #include "platform/gdi/handle_table.h"
 #include "platform/gdi/wingdi.h"
