@@ -360,6 +360,15 @@ struct DRAWITEMSTRUCT {
 };
 using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
 
+// ---- The process's share of the system ------------------------------------------------------------
+
+// The current process, as a pseudo-handle that only calls about it take.
+HANDLE GetCurrentProcess();
+inline constexpr DWORD GR_GDIOBJECTS = 0;
+// GR_GDIOBJECTS: the drawing objects and contexts the process holds, stock objects not counted;
+// 0 for any other process or count (window objects are not counted on this platform).
+DWORD GetGuiResources(HANDLE process, DWORD flags);
+
 // ---- System colours and metrics -------------------------------------------------------------------
 
 inline constexpr int COLOR_SCROLLBAR = 0;
