@@ -8,7 +8,9 @@
 namespace afx {
 
 thread_state& state() {
-    static thread_state st;
+    // Never destroyed: at exit the wrappers it holds would ask the window manager about their
+    // windows, and its tables may go first; the process's end takes the memory back.
+    static thread_state& st = *new thread_state;
     return st;
 }
 
