@@ -14,3 +14,10 @@ add_subdirectory(tools)
 add_subdirectory(resources)
 add_subdirectory(app)
 add_subdirectory(tools/label_gallery)
+
+# The tests that run on both platforms, with GoogleTest built from Debian's sources (the googletest
+# package) for this target and linked in statically; tests/wine runs them under Wine.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+add_subdirectory(tests/portable)

@@ -58,23 +58,55 @@ BOOL fill_with(HDC hdc, const RECT& logical, HBRUSH brush) {
     return TRUE;
 }
 
-// How one axis of a stretch maps destination indices to source indices, built only for the
-// destination indices [first, last) that can be seen. Index k of `dst` samples the source pixel
-// under its centre, floor((2k + 1) * src / 2dst), counted from the far end when mirrored; when
-// enlarging, a centre that falls exactly between two source pixels takes the earlier one. When
-// shrinking, it also covers the run [floor(k * src / dst), floor((k + 1) * src / dst)).
+// One axis of a stretch, built only for the destination pixels [first, last) that can be seen,
+// counted from the low end of the destination span. Each extent is walked from its origin pixel
+// in the direction of its sign, and step k of the `dst` destination steps meets the source steps
+// (SEMANTICS.md, "StretchBlt"):
+// - enlarging: the one step under its centre, ceil((2k + 1) * src / 2dst) - 1, so that a centre
+//   on the edge between two takes the earlier;
+// - shrinking: the run [start(k), start(k + 1)), start(k) = floor((2k * src + dst) / 2dst), up to
+//   src; a single destination pixel stops one short of it when neither extent is negative.
+// Runs are kept as source positions counted from the low end of the source span, cut to the
+// pixels that exist there, [real_lo, real_hi).
 struct axis_map {
-    std::vector<LONG> sample;
-    std::vector<span> cover;
+    std::vector<span> run;
+    bool backwards; // the source is walked from its high end
 
-    axis_map(LONG first, LONG last, LONG dst, LONG src, bool mirror, bool combine) {
+    axis_map(LONG first, LONG last, LONG dst, LONG src, bool dst_backwards, bool src_backwards, LONG real_lo,
+             LONG real_hi)
+        : backwards(src_backwards) {
+        const auto start = [&](std::int64_t k) -> std::int64_t {
+            if (k == dst) return dst == 1 && !dst_backwards && !src_backwards ? src - 1 : src;
+            return (2 * k * src + dst) / (2 * std::int64_t{dst});
+        };
+        run.reserve(static_cast<std::size_t>(last - first));
         for (LONG i = first; i < last; ++i) {
-            const std::int64_t k = mirror ? dst - 1 - i : i;
-            const std::int64_t centre = (2 * k + 1) * src, width = 2 * std::int64_t{dst};
-            sample.push_back(static_cast<LONG>(src < dst ? (centre - 1) / width : centre / width));
-            if (combine)
-                cover.push_back({static_cast<LONG>(k * src / dst), static_cast<LONG>((k + 1) * src / dst)});
+            const std::int64_t k = dst_backwards ? dst - 1 - i : i;
+            std::int64_t lo, hi;
+            if (src > dst) {
+                lo = start(k);
+                hi = start(k + 1);
+            } else {
+                lo = ((2 * k + 1) * src + 2 * std::int64_t{dst} - 1) / (2 * std::int64_t{dst}) - 1;
+                hi = lo + 1;
+            }
+            if (src_backwards) {
+                const std::int64_t walked_lo = lo;
+                lo = src - hi;
+                hi = src - walked_lo;
+            }
+            run.push_back({static_cast<LONG>(std::max<std::int64_t>(lo, real_lo)),
+                           static_cast<LONG>(std::min<std::int64_t>(hi, real_hi))});
         }
+    }
+
+    // The one existing pixel of run i taken where a run is not combined: the last one walked
+    // along a row, the first one walked down a column, as the real platform takes them; -1 when
+    // none of the run exists.
+    LONG pick(std::size_t i, bool last_walked) const {
+        const span r = run[i];
+        if (r.lo >= r.hi) return -1;
+        return last_walked != backwards ? r.hi - 1 : r.lo;
     }
 };
 
@@ -140,17 +172,10 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     const span sh = stretch_span(sx, swidth), sv = stretch_span(sy, sheight);
     const LONG dw = dh.hi - dh.lo, dhgt = dv.hi - dv.lo, sw = sh.hi - sh.lo, shgt = sv.hi - sv.lo;
     if (dw == 0 || dhgt == 0 || sw == 0 || shgt == 0) return TRUE;
-    const bool mirror_x = (width < 0) != (swidth < 0), mirror_y = (height < 0) != (sheight < 0);
+    const bool mirror_x = (width < 0) != (swidth < 0);
     const RECT dest_rect = d->to_surface({dh.lo, dv.lo, dh.hi, dv.hi});
     const RECT seen = rect_intersection(dest_rect, d->visible_bounds());
     if (rect_empty(seen)) return TRUE;
-
-    // Shrinking under the AND and OR modes keeps what the eliminated pixels contribute; every
-    // other case samples one source pixel per destination pixel.
-    const int mode = d->dc().stretch_mode;
-    const bool combine_x = sw > dw && mode != COLORONCOLOR, combine_y = shgt > dhgt && mode != COLORONCOLOR;
-    const axis_map cols(seen.left - dest_rect.left, seen.right - dest_rect.left, dw, sw, mirror_x, combine_x);
-    const axis_map rows(seen.top - dest_rect.top, seen.bottom - dest_rect.top, dhgt, shgt, mirror_y, combine_y);
 
     // The source is read from a copy when it is the destination surface itself, so that an
     // overlapping copy reads the pixels as they were before the call.
@@ -162,20 +187,33 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     }
     const POINT so = s->offset();
     const std::int64_t src_left = std::int64_t{sh.lo} + so.x, src_top = std::int64_t{sv.lo} + so.y;
+    // The source positions, counted from the low end of each span, that exist on its surface.
+    const auto real = [](std::int64_t origin, LONG extent, int size, bool high) {
+        return static_cast<LONG>(std::clamp<std::int64_t>(high ? size - origin : -origin, 0, extent));
+    };
+    const axis_map cols(seen.left - dest_rect.left, seen.right - dest_rect.left, dw, sw, width < 0,
+                        swidth < 0, real(src_left, sw, src->width(), false),
+                        real(src_left, sw, src->width(), true));
+    const axis_map rows(seen.top - dest_rect.top, seen.bottom - dest_rect.top, dhgt, shgt, height < 0,
+                        sheight < 0, real(src_top, shgt, src->height(), false),
+                        real(src_top, shgt, src->height(), true));
     const pixel pattern = brush_pattern(d->dc().brush).value_or(0);
+    // Shrinking under the AND and OR modes keeps what the eliminated pixels contribute; every
+    // other case takes one source pixel per destination pixel.
+    const int mode = d->dc().stretch_mode;
     const bool and_mode = mode == BLACKONWHITE;
 
-    if (!combine_x && !combine_y) {
-        // One source pixel per destination pixel: resolve each column and row to a surface
-        // index once (-1 where it falls outside the source), then copy along rows.
-        std::vector<int> col_at(cols.sample.size()), row_at(rows.sample.size());
+    if (mode == COLORONCOLOR || (sw <= dw && shgt <= dhgt)) {
+        // Resolve each column and row to a surface index once (-1 where nothing of the source
+        // is there), then copy along rows.
+        std::vector<int> col_at(cols.run.size()), row_at(rows.run.size());
         for (std::size_t i = 0; i < col_at.size(); ++i) {
-            const std::int64_t u = src_left + cols.sample[i];
-            col_at[i] = u >= 0 && u < src->width() ? static_cast<int>(u) : -1;
+            const LONG u = cols.pick(i, true);
+            col_at[i] = u < 0 ? -1 : static_cast<int>(src_left + u);
         }
         for (std::size_t j = 0; j < row_at.size(); ++j) {
-            const std::int64_t v = src_top + rows.sample[j];
-            row_at[j] = v >= 0 && v < src->height() ? static_cast<int>(v) : -1;
+            const LONG v = rows.pick(j, false);
+            row_at[j] = v < 0 ? -1 : static_cast<int>(src_top + v);
         }
         d->for_each_visible(seen, [&](const RECT& piece) {
             for (LONG py = piece.top; py < piece.bottom; ++py) {
@@ -204,25 +242,21 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
 
     d->for_each_visible(seen, [&](const RECT& piece) {
         for (LONG py = piece.top; py < piece.bottom; ++py) {
-            const std::size_t j = py - seen.top;
+            const span cy = rows.run[py - seen.top];
+            if (cy.lo >= cy.hi) continue;
             pixel* out = d->target().row(py);
             for (LONG px = piece.left; px < piece.right; ++px) {
-                const std::size_t i = px - seen.left;
-                const span cx = combine_x ? cols.cover[i] : span{cols.sample[i], cols.sample[i] + 1};
-                const span cy = combine_y ? rows.cover[j] : span{rows.sample[j], rows.sample[j] + 1};
-                bool any = false;
+                const span cx = cols.run[px - seen.left];
+                if (cx.lo >= cx.hi) continue;
                 pixel value = and_mode ? 0xFFFFFF : 0;
                 for (LONG v = cy.lo; v < cy.hi; ++v) {
-                    if (src_top + v < 0 || src_top + v >= src->height()) continue;
                     const pixel* in = src->row(static_cast<int>(src_top + v));
                     for (LONG u = cx.lo; u < cx.hi; ++u) {
-                        if (src_left + u < 0 || src_left + u >= src->width()) continue;
                         const pixel p = in[src_left + u];
                         value = and_mode ? (value & p) : (value | p);
-                        any = true;
                     }
                 }
-                if (any) out[px] = f == 0xCC ? value : apply_rop(f, pattern, value, out[px]);
+                out[px] = f == 0xCC ? value : apply_rop(f, pattern, value, out[px]);
             }
         }
     });

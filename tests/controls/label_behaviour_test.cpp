@@ -1,6 +1,7 @@
 // CStyledLabel's behaviour: blinking on the virtual clock, the hover cursor through the
 // platform's hit testing, the hyperlink click (the shell or the parent), and system colour changes.
 #include "tests/controls/label_support.h"
+#include "tests/support/headless.h"
 #include "tests/support/recording_opener.h"
 
 #include <chrono>
@@ -15,7 +16,7 @@ using test::memory_dc;
 using test::probe_label;
 using Mode = probe_label::BlinkMode;
 
-class LabelBehaviour : public test::label_window {
+class LabelBehaviour : public test::label_window<test::headless> {
 protected:
     static constexpr COLORREF yellow = RGB(255, 255, 160), red = RGB(220, 0, 0);
 

@@ -1,6 +1,7 @@
 // CStyledLabel's state: its starting values, what binding takes from the window, what each
 // configuration operation changes and which of them repaint, and what the label owns and frees.
 #include "tests/controls/label_support.h"
+#include "tests/support/headless.h"
 
 #include <climits>
 #include <cstring>
@@ -11,7 +12,7 @@ namespace {
 using test::brush_colour;
 using test::probe_label;
 
-class LabelState : public test::label_window {};
+class LabelState : public test::label_window<test::headless> {};
 
 LOGFONT font_of(const CFont& font) {
     LOGFONT lf{};

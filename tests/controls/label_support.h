@@ -1,11 +1,14 @@
-// What the label tests share: a label with its state in view, a fixture that binds labels to
-// "Static" children of a test window as a dialog's data exchange does, and a reference painter
-// that draws with the platform's own calls what a label is expected to show.
+// What the label tests share, on both platforms: a label with its state in view, a fixture that
+// binds labels to "Static" children of a test window as a dialog's data exchange does (over the
+// headless fixture or the portable one), and a reference painter that draws with the platform's
+// own calls what a label is expected to show.
 #pragma once
 
 #include "controls/label/styled_label.h"
-#include "tests/support/headless.h"
 #include "tests/support/memory_dc.h"
+#include "tests/support/spy.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,14 +58,15 @@ inline COLORREF brush_colour(HBRUSH brush) {
 }
 
 // A test window whose background is a colour no label uses, so that what a label leaves
-// unpainted shows; like a dialog, it passes system colour changes on to its children.
-class label_window : public headless {
+// unpainted shows; like a dialog, it passes system colour changes on to its children. `fixture`
+// gives the windows, the message pump and what a window shows.
+template <class fixture> class label_window : public fixture {
 protected:
     static constexpr COLORREF parent_colour = RGB(0, 128, 0);
     static constexpr int label_id = 1005;
 
     void SetUp() override {
-        headless::SetUp();
+        fixture::SetUp();
         LOGFONT lf{};
         lf.lfHeight = -11; // 8 points
         lf.lfWeight = FW_NORMAL;
@@ -93,18 +97,19 @@ protected:
             SetSysColors(1, &it->first, &it->second);
         DeleteObject(dialog_font);
         DeleteObject(parent_brush);
-        headless::TearDown();
+        fixture::TearDown();
     }
 
     // A "Static" child of a new test window at `at` in its client area, with the dialog font
     // (unless `with_font` is false), that `label` is bound to. The window is painted once.
     HWND bind(CStyledLabel& label, RECT at, DWORD style = SS_LEFT, const char* text = "", bool with_font = true) {
-        if (top == nullptr) top = make_top(std::max(at.right + 10, 320), std::max(at.bottom + 10, 120));
-        HWND child = make_child(top, "Static", at, WS_VISIBLE | style, 0, label_id, text);
+        if (top == nullptr)
+            top = this->make_top(std::max<LONG>(at.right + 10, 320), std::max<LONG>(at.bottom + 10, 120));
+        HWND child = this->make_child(top, "Static", at, WS_VISIBLE | style, 0, label_id, text);
         if (with_font) SendMessage(child, WM_SETFONT, reinterpret_cast<WPARAM>(dialog_font), FALSE);
         EXPECT_TRUE(label.SubclassWindow(child));
         origin = {at.left, at.top};
-        pump();
+        this->pump();
         return child;
     }
 
@@ -116,12 +121,12 @@ protected:
     // Compares what the window shows at the label's place with an expected image of its size,
     // naming the first pixel that differs. What was painted is presented first.
     ::testing::AssertionResult shows(const memory_dc& expected) const {
-        pump();
+        this->pump();
         int differing = 0;
         std::ostringstream first;
         for (int y = 0; y < expected.height(); ++y)
             for (int x = 0; x < expected.width(); ++x) {
-                const COLORREF want = expected.at(x, y), got = shown(top, origin.x + x, origin.y + y);
+                const COLORREF want = expected.at(x, y), got = this->shown(top, origin.x + x, origin.y + y);
                 if (want == got) continue;
                 if (differing++ == 0)
                     first << std::hex << "first at (" << std::dec << x << ", " << y << "): shown 0x" << std::hex << got
@@ -133,10 +138,10 @@ protected:
 
     // Pixels of exactly this colour at the label's place.
     int count_shown(COLORREF colour, int width, int height) const {
-        pump();
+        this->pump();
         int n = 0;
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) n += shown(top, origin.x + x, origin.y + y) == colour;
+            for (int x = 0; x < width; ++x) n += this->shown(top, origin.x + x, origin.y + y) == colour;
         return n;
     }
 

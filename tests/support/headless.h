@@ -1,10 +1,11 @@
-// A test fixture that runs the window manager on the headless display, and a spy window class
-// that records the messages its windows receive.
+// A test fixture that runs the window manager on the headless display, with the spy window class
+// for its top-level windows.
 #pragma once
 
 #include "platform/display/headless/headless_display.h"
 #include "platform/gdi/handle_table.h"
 #include "platform/user/winuser.h"
+#include "tests/support/spy.h"
 
 #include <gtest/gtest.h>
 
@@ -13,53 +14,6 @@
 #include <vector>
 
 namespace test {
-
-struct logged {
-    HWND hwnd;
-    UINT message;
-    WPARAM wparam;
-    LPARAM lparam;
-};
-
-// Windows of class "Spy" log every message they get; a test may give one its own behaviour.
-class spy {
-public:
-    static std::vector<logged>& log() {
-        static std::vector<logged> entries;
-        return entries;
-    }
-    // Replaces what a spy window does with a message (return nullopt to fall through to default).
-    using handler = std::function<std::optional<LRESULT>(HWND, UINT, WPARAM, LPARAM)>;
-    static handler& behaviour() {
-        static handler h;
-        return h;
-    }
-    static LRESULT proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-        log().push_back({hwnd, message, wparam, lparam});
-        if (behaviour())
-            if (auto r = behaviour()(hwnd, message, wparam, lparam)) return *r;
-        return DefWindowProc(hwnd, message, wparam, lparam);
-    }
-    static void register_class() {
-        static bool done = false;
-        if (done) return;
-        WNDCLASS wc{};
-        wc.lpfnWndProc = proc;
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_3DFACE + 1));
-        wc.lpszClassName = "Spy";
-        done = RegisterClass(&wc) != 0;
-    }
-    // The messages of `hwnd` (all windows when null) among `interesting`, in order.
-    static std::vector<UINT> messages(HWND hwnd, const std::vector<UINT>& interesting) {
-        std::vector<UINT> out;
-        for (const logged& l : log())
-            if ((hwnd == nullptr || l.hwnd == hwnd) &&
-                std::find(interesting.begin(), interesting.end(), l.message) != interesting.end())
-                out.push_back(l.message);
-        return out;
-    }
-};
 
 class headless : public ::testing::Test {
 protected:

@@ -1,8 +1,13 @@
-// A memory device context over a bitmap of a given size, for pixel tests, with a way to read the
-// pixels back as rows of characters so that expectations read like pictures.
+// A memory device context over a bitmap of a given size in the display's colours, for pixel
+// tests on either platform, with a way to read the pixels back as rows of characters so that
+// expectations read like pictures.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include "platform/gdi/wingdi.h"
+#endif
 
 #include <map>
 #include <string>
@@ -14,7 +19,7 @@ class memory_dc {
 public:
     memory_dc(int width, int height, COLORREF background = RGB(255, 255, 255))
         : width_(width), height_(height), dc_(CreateCompatibleDC(nullptr)),
-          bitmap_(CreateCompatibleBitmap(dc_, width, height)) {
+          bitmap_(display_bitmap(dc_, width, height)) {
         previous_ = SelectObject(dc_, bitmap_);
         clear(background);
     }
@@ -62,6 +67,20 @@ public:
     }
 
 private:
+    // The real platform makes a bitmap compatible with a new memory context monochrome, as the
+    // one-pixel stand-in that context holds; one compatible with the screen has its colours.
+    // Ours has the display's format only, and its drawing services are tested without a screen.
+    static HBITMAP display_bitmap([[maybe_unused]] HDC memory, int width, int height) {
+#ifdef _WIN32
+        HDC screen = GetDC(nullptr);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+        ReleaseDC(nullptr, screen);
+        return bitmap;
+#else
+        return CreateCompatibleBitmap(memory, width, height);
+#endif
+    }
+
     int width_;
     int height_;
     HDC dc_;

@@ -1,7 +1,9 @@
-// CStyledLabel's painting, in pixels: the banded gradient to the column, and what the label shows
-// for each background, layout style, blink phase, relief and rotation, compared with the same
-// drawing done directly with the platform's calls.
+// CStyledLabel's painting, in pixels, on either platform: the banded gradient to the column, and
+// what the label shows for each background, layout style, blink phase, relief and rotation,
+// compared with the same drawing done directly with the platform's calls, so that the platform's
+// own font rasterisation is on both sides of every comparison.
 #include "tests/controls/label_support.h"
+#include "tests/portable/desktop.h"
 
 #include <string>
 #include <vector>
@@ -68,7 +70,7 @@ TEST(LabelGradient, BandsFollowTheWorkedExamples) {
         SCOPED_TRACE(c.name);
         memory_dc dc(480, 30, untouched);
         const HGDIOBJ brush_before = GetCurrentObject(dc.dc(), OBJ_BRUSH);
-        const std::size_t objects = gdi::live_object_count();
+        const std::size_t objects = test::gdi_objects();
         probe_label label;
         label.PaintGradient(CDC::FromHandle(dc.dc()), &c.rect, c.start, c.end, GRADIENT_MAX_BANDS);
 
@@ -87,11 +89,11 @@ TEST(LabelGradient, BandsFollowTheWorkedExamples) {
         // every band brush deleted.
         EXPECT_EQ(GetCurrentObject(dc.dc(), OBJ_PEN), GetStockObject(NULL_PEN));
         EXPECT_EQ(GetCurrentObject(dc.dc(), OBJ_BRUSH), brush_before);
-        EXPECT_EQ(gdi::live_object_count(), objects + 1); // the label's face brush
+        EXPECT_TRUE(test::holds_objects(objects + 1)); // the label's face brush
     }
 }
 
-class LabelPainting : public test::label_window {
+class LabelPainting : public test::label_window<test::desktop> {
 protected:
     static constexpr COLORREF yellow = RGB(255, 255, 160), navy = RGB(0, 0, 128), red = RGB(220, 0, 0),
                               grey = RGB(128, 128, 128), white = RGB(255, 255, 255), black = RGB(0, 0, 0);
@@ -185,7 +187,7 @@ TEST_F(LabelPainting, AGradientLabelShowsItsBandsAndLeavesTheBottomRowToTheBitma
     for (const band& b : expected)
         for (int x = b.first; x <= b.last; ++x)
             for (int y = 0; y < 19; ++y) ASSERT_EQ(shown(top, 10 + x, 10 + y), b.colour) << x << ", " << y;
-    // The off-screen bitmap starts out black on this platform, and the bands leave its last row.
+    // A new off-screen bitmap is black, on the real platform too, and the bands leave its last row.
     for (int x = 0; x < 250; ++x) EXPECT_EQ(shown(top, 10 + x, 29), RGB(0, 0, 0)) << x;
     label.SetFill(RGB(255, 255, 255), RGB(0, 0, 128), TRUE);
     pump();

@@ -1,15 +1,16 @@
-// CPictureStatic on the headless display: the picture stretched from its bitmap less the last
+// CPictureStatic on either platform's desktop: the picture stretched from its bitmap less the last
 // column and row, the face colour without one, the window text over the picture, what each load
 // remembers and reloads, the owner-draw style it takes, colour changes and ownership of the bitmap.
-// Small bitmaps of this test's own are registered beside the notice's resources. With
-// NOTICE_PNG_DIR set, the notice's banner as the control shows it is written out for a person.
+// Small bitmaps of this test's own are in the resources beside the notice's (portable_tests.rc).
+// On Linux, with NOTICE_PNG_DIR set, the notice's banner as the control shows it is written out
+// for a person.
 #include "controls/picture/picture_static.h"
-#include "platform/gdi/png_writer.h"
 #include "resources/resource.h"
-#include "tests/support/dib_builder.h"
-#include "tests/support/headless.h"
+#include "tests/portable/desktop.h"
+#include "tests/portable/test_pictures.h"
 #include "tests/support/memory_dc.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -18,28 +19,14 @@
 
 namespace {
 
-using test::build_dib;
-using test::dib;
-
 constexpr COLORREF red = RGB(200, 0, 0), face_grey = RGB(192, 192, 192), blue = RGB(0, 0, 200),
                    green = RGB(0, 160, 0), yellow = RGB(200, 200, 0), magenta = RGB(200, 0, 200),
                    cyan = RGB(0, 200, 200), brown = RGB(90, 60, 30), orange = RGB(255, 128, 0);
 constexpr COLORREF marker = RGB(1, 2, 3);
 
-constexpr int quad_id = 7101;    // 4 x 2: red, grey, blue, green over yellow, magenta, cyan, brown
-constexpr int missing_id = 7199; // no resource has it
-constexpr const char* orange_name = "PICTURE-ORANGE"; // 2 x 2, all orange
-
-// Stored bottom-up: the second row written is the top row of the picture.
-const std::vector<std::uint8_t> quad_bytes = build_dib(
-    dib(4, 2, 4, {red, face_grey, blue, green, yellow, magenta, cyan, brown}, {{4, 5, 6, 7}, {0, 1, 2, 3}}));
-const std::vector<std::uint8_t> orange_bytes = build_dib(dib(2, 2, 4, {orange}, {{0, 0}, {0, 0}}));
-
-const resources::entry picture_entries[] = {
-    {2, nullptr, quad_id, nullptr, 0, quad_bytes},
-    {2, nullptr, 0, orange_name, 0, orange_bytes},
-};
-[[maybe_unused]] const bool registered = (resources::register_module(picture_entries), true);
+constexpr int quad_id = PICTURE_QUAD; // 4 x 2: red, grey, blue, green over yellow, magenta, cyan, brown
+constexpr int missing_id = 7199;      // no resource has it
+constexpr const char* orange_name = "PICTURE_ORANGE"; // 2 x 2, all orange
 
 // The control with its state in view, counting the owner-draw requests that reach it.
 class probe : public CPictureStatic {
@@ -56,7 +43,15 @@ public:
 
 bool dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 100; }
 
-class PictureStatic : public test::headless {
+// Where two images first differ, for a failure message.
+std::string at_point(int x, int y, COLORREF seen, COLORREF expected) {
+    char text[80];
+    std::snprintf(text, sizeof text, "at (%d, %d): 0x%06lx, expected 0x%06lx", x, y,
+                  static_cast<unsigned long>(seen), static_cast<unsigned long>(expected));
+    return text;
+}
+
+class PictureStatic : public test::desktop {
 protected:
     static constexpr int at = 10; // where the control sits in its window
 
@@ -77,7 +72,7 @@ protected:
     void TearDown() override {
         if (frame.m_hWnd != nullptr) DestroyWindow(frame.m_hWnd);
         for (auto it = changed.rbegin(); it != changed.rend(); ++it) SetSysColors(1, &it->first, &it->second);
-        headless::TearDown();
+        desktop::TearDown();
     }
     void set_sys_colour(int index, COLORREF colour) {
         changed.emplace_back(index, GetSysColor(index));
@@ -119,7 +114,7 @@ TEST_F(PictureStatic, WithoutABitmapTheEraseStepFillsTheClientAreaWithTheCurrent
     EXPECT_EQ(dc.at(20, 9), marker);
     EXPECT_EQ(dc.at(19, 10), marker);
     EXPECT_EQ(GetCurrentObject(dc.dc(), OBJ_BRUSH), brush) << "the context's brush is put back";
-    EXPECT_EQ(gdi::live_object_count(), objects_at_start + 2) << "only the test's context and bitmap";
+    EXPECT_TRUE(test::holds_objects(objects_at_start + 2)) << "only the test's context and bitmap";
     pump();
     EXPECT_EQ(shown(top, at, at), RGB(90, 120, 150));
     EXPECT_EQ(pic.draw_requests, 1);
@@ -135,14 +130,15 @@ TEST_F(PictureStatic, TheBitmapIsStretchedFromAllButItsLastColumnAndRow) {
               (std::vector<std::string>{"RRRFFFBBB", "RRRFFFBBB", "RRRFFFBBB", "RRRFFFBBB"}));
 
     // The same extents, pixel for pixel; then a shrinking stretch in the context's own mode, which
-    // the control leaves as it is: BLACKONWHITE ANDs the run, COLORONCOLOR takes the middle pixel.
+    // the control leaves as it is: three columns over one, BLACKONWHITE ANDs the run, which stops
+    // one short for a single pixel (blue is left out), and COLORONCOLOR takes its last pixel.
     const struct {
         int width;
         int mode;
         std::vector<COLORREF> expected;
     } cases[] = {
         {3, BLACKONWHITE, {red, GetSysColor(COLOR_3DFACE), blue}},
-        {1, BLACKONWHITE, {red & GetSysColor(COLOR_3DFACE) & blue}},
+        {1, BLACKONWHITE, {red & GetSysColor(COLOR_3DFACE)}},
         {1, COLORONCOLOR, {GetSysColor(COLOR_3DFACE)}},
     };
     for (const auto& c : cases) {
@@ -157,7 +153,7 @@ TEST_F(PictureStatic, TheBitmapIsStretchedFromAllButItsLastColumnAndRow) {
         EXPECT_EQ(dc.at(0, 1), marker);
         EXPECT_EQ(GetStretchBltMode(dc.dc()), c.mode);
     }
-    EXPECT_EQ(gdi::live_object_count(), objects_at_start + 1) << "the control's bitmap alone; no memory context left";
+    EXPECT_TRUE(test::holds_objects(objects_at_start + 1)) << "the control's bitmap alone; no memory context left";
 }
 
 TEST_F(PictureStatic, TheNoticeBannerFillsItsAreaLessItsLastColumnAndRow) {
@@ -167,8 +163,8 @@ TEST_F(PictureStatic, TheNoticeBannerFillsItsAreaLessItsLastColumnAndRow) {
     pump();
 
     // The banner as the same load gives it, read pixel by pixel.
-    auto banner = static_cast<HBITMAP>(
-        LoadImage(resources::module_instance(), MAKEINTRESOURCE(IDB_BANNER), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+    auto banner = static_cast<HBITMAP>(LoadImage(GetModuleHandle(nullptr), MAKEINTRESOURCE(IDB_BANNER),
+                                                 IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
     ASSERT_NE(banner, nullptr);
     HDC source = CreateCompatibleDC(nullptr);
     HGDIOBJ previous = SelectObject(source, banner);
@@ -187,9 +183,11 @@ TEST_F(PictureStatic, TheNoticeBannerFillsItsAreaLessItsLastColumnAndRow) {
     DeleteDC(source);
     DeleteObject(banner);
 
+#ifndef _WIN32
     if (const char* dir = std::getenv("NOTICE_PNG_DIR")) {
-        EXPECT_TRUE(gdi::write_png(screen->window(id_of(top))->shown, std::string(dir) + "/picture-banner.png"));
+        EXPECT_TRUE(write_png(top, std::string(dir) + "/picture-banner.png"));
     }
+#endif
 }
 
 TEST_F(PictureStatic, WindowTextIsDrawnOnOneLineOverThePictureAsThePlatformAsks) {
@@ -219,16 +217,18 @@ TEST_F(PictureStatic, WindowTextIsDrawnOnOneLineOverThePictureAsThePlatformAsks)
         EXPECT_EQ(pic.draw_requests, 1) << c.name;
         const auto reference = expected(c.text, c.format);
         int differing = 0, ink = 0, ink_top = 40;
+        std::string first;
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 120; ++x) {
                 const COLORREF seen = shown(top, at + x, at + y);
-                differing += seen != reference->at(x, y);
+                if (seen != reference->at(x, y) && differing++ == 0)
+                    first = at_point(x, y, seen, reference->at(x, y));
                 if (dark(seen)) {
                     ++ink;
                     ink_top = std::min(ink_top, y);
                 }
             }
-        EXPECT_EQ(differing, 0) << c.name;
+        EXPECT_EQ(differing, 0) << c.name << ": first " << first;
         // The text's own marks, independent of the reference: on one line, placed by the style.
         if (c.text[0] == '\0') {
             EXPECT_EQ(ink, 0) << c.name;
@@ -271,9 +271,12 @@ TEST_F(PictureStatic, DrawItemAlignsByTheLowStyleBitsAndPutsTheBackgroundModeBac
         RECT r = item;
         DrawText(reference.dc(), "Hi & there", -1, &r, c.format);
         int differing = 0;
+        std::string first;
         for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 110; ++x) differing += dc.at(x, y) != reference.at(x, y);
-        EXPECT_EQ(differing, 0) << std::hex << c.type;
+            for (int x = 0; x < 110; ++x)
+                if (dc.at(x, y) != reference.at(x, y) && differing++ == 0)
+                    first = at_point(x, y, dc.at(x, y), reference.at(x, y));
+        EXPECT_EQ(differing, 0) << std::hex << c.type << ": first " << first;
         EXPECT_GT(110 * 40 - dc.count(orange), 0) << std::hex << c.type << ": something was drawn";
     }
     // Without text nothing is drawn, whatever the style.
@@ -288,7 +291,7 @@ TEST_F(PictureStatic, ReplaceBitmapTakesTheNewOneFreesTheOldAndInvalidates) {
     probe pic;
     // Before there is a window: taken, nothing to invalidate, shown at the first paint once bound.
     HBITMAP first = static_cast<HBITMAP>(
-        LoadImage(resources::module_instance(), orange_name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+        LoadImage(GetModuleHandle(nullptr), orange_name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(pic.ReplaceBitmap(first), static_cast<int>(sizeof(BITMAP)));
     EXPECT_EQ(pic.bitmap(), first);
@@ -298,12 +301,12 @@ TEST_F(PictureStatic, ReplaceBitmapTakesTheNewOneFreesTheOldAndInvalidates) {
 
     // A second bitmap: the first is deleted at once, the window owes a paint that shows the new one.
     HBITMAP second = static_cast<HBITMAP>(
-        LoadImage(resources::module_instance(), MAKEINTRESOURCE(quad_id), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+        LoadImage(GetModuleHandle(nullptr), MAKEINTRESOURCE(quad_id), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(pic.ReplaceBitmap(second), static_cast<int>(sizeof(BITMAP)));
     BITMAP info{};
     EXPECT_EQ(GetObject(first, sizeof info, &info), 0) << "the old bitmap is gone";
-    EXPECT_EQ(gdi::live_object_count(), objects_at_start + 1);
+    EXPECT_TRUE(test::holds_objects(objects_at_start + 1));
     RECT update{};
     EXPECT_TRUE(GetUpdateRect(pic.m_hWnd, &update, FALSE));
     EXPECT_EQ(update.right - update.left, 6);
@@ -313,7 +316,7 @@ TEST_F(PictureStatic, ReplaceBitmapTakesTheNewOneFreesTheOldAndInvalidates) {
     // Null: the bitmap held is deleted, 0 comes back, and the face colour shows at the next paint.
     EXPECT_EQ(pic.ReplaceBitmap(nullptr), 0);
     EXPECT_EQ(pic.bitmap(), nullptr);
-    EXPECT_EQ(gdi::live_object_count(), objects_at_start);
+    EXPECT_TRUE(test::holds_objects(objects_at_start));
     EXPECT_TRUE(GetUpdateRect(pic.m_hWnd, &update, FALSE));
     pump();
     EXPECT_EQ(shown(top, at, at), GetSysColor(COLOR_3DFACE));
@@ -365,7 +368,7 @@ TEST_F(PictureStatic, EachLoadRecordsItsSourceFirstAndAReloadRepeatsIt) {
     EXPECT_FALSE(GetUpdateRect(pic.m_hWnd, nullptr, FALSE)) << "a failed load does not invalidate";
     pump();
     EXPECT_EQ(shown(top, at, at), red);
-    EXPECT_EQ(gdi::live_object_count(), objects_at_start + 1);
+    EXPECT_TRUE(test::holds_objects(objects_at_start + 1));
 }
 
 TEST_F(PictureStatic, AnIdIsLoadedByItsLow16BitsAndRecordedWhole) {
@@ -393,7 +396,7 @@ TEST_F(PictureStatic, AnIdIsLoadedByItsLow16BitsAndRecordedWhole) {
         EXPECT_EQ(pic.resource_id(), c.id) << c.id;
         // Without a reload the bitmap is the very one loaded; with one, a fresh one.
         EXPECT_EQ(pic.bitmap() == loaded, !(c.reloads && c.loads)) << c.id;
-        EXPECT_EQ(gdi::live_object_count(), objects_at_start + (c.loads ? 1 : 0)) << c.id;
+        EXPECT_TRUE(test::holds_objects(objects_at_start + (c.loads ? 1 : 0))) << c.id;
     }
 }
 
@@ -406,7 +409,7 @@ TEST_F(PictureStatic, WithNothingRememberedAReloadOrAColourChangeDoesNothing) {
     pump();
     set_sys_colour(COLOR_3DFACE, RGB(40, 50, 60));
     EXPECT_EQ(pic.bitmap(), nullptr);
-    EXPECT_EQ(gdi::live_object_count(), objects_at_start);
+    EXPECT_TRUE(test::holds_objects(objects_at_start));
     pump();
     EXPECT_EQ(shown(top, at, at), RGB(40, 50, 60));
 }
@@ -452,7 +455,7 @@ TEST_F(PictureStatic, AttachingOrsTheOwnerDrawTypeIntoTheStyle) {
 WNDPROC static_proc = nullptr;
 const probe* watched = nullptr;
 std::vector<HBITMAP> held_at_colour_change;
-LRESULT noting_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK noting_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_SYSCOLORCHANGE && watched != nullptr) held_at_colour_change.push_back(watched->bitmap());
     return CallWindowProc(static_proc, hwnd, message, wparam, lparam);
 }
@@ -480,7 +483,7 @@ TEST_F(PictureStatic, AColourChangeReloadsSoTheGreysFollowTheNewScheme) {
     EXPECT_EQ(shown_picture(9, 4, quad_legend()),
               (std::vector<std::string>{"RRRFFFBBB", "RRRFFFBBB", "RRRFFFBBB", "RRRFFFBBB"}));
     EXPECT_EQ(shown(top, at + 4, at), RGB(70, 80, 90));
-    EXPECT_EQ(gdi::live_object_count(), objects_at_start + 1);
+    EXPECT_TRUE(test::holds_objects(objects_at_start + 1));
 
     // After a failed load the next change tries that source again, fails again, and the old
     // picture stays with the greys it had.
@@ -490,7 +493,7 @@ TEST_F(PictureStatic, AColourChangeReloadsSoTheGreysFollowTheNewScheme) {
     EXPECT_EQ(pic.resource_id(), missing_id);
     EXPECT_EQ(shown(top, at + 4, at), RGB(70, 80, 90));
     EXPECT_EQ(shown(top, at, at), red);
-    EXPECT_EQ(gdi::live_object_count(), objects_at_start + 1);
+    EXPECT_TRUE(test::holds_objects(objects_at_start + 1));
 }
 
 TEST_F(PictureStatic, TheObjectNotItsWindowOwnsTheBitmap) {
@@ -504,9 +507,9 @@ TEST_F(PictureStatic, TheObjectNotItsWindowOwnsTheBitmap) {
         BITMAP info{};
         EXPECT_EQ(GetObject(held, sizeof info, &info), static_cast<int>(sizeof info)) << "outlives the window";
         EXPECT_EQ(info.bmWidth, 4);
-        EXPECT_EQ(gdi::live_object_count(), objects_at_start + 1);
+        EXPECT_TRUE(test::holds_objects(objects_at_start + 1));
     }
-    EXPECT_EQ(gdi::live_object_count(), objects_at_start) << "deleted with the object";
+    EXPECT_TRUE(test::holds_objects(objects_at_start)) << "deleted with the object";
 
     // A control that never held a bitmap leaves every other object alone.
     HBRUSH bystander = CreateSolidBrush(orange);
@@ -517,7 +520,7 @@ TEST_F(PictureStatic, TheObjectNotItsWindowOwnsTheBitmap) {
     }
     LOGBRUSH lb{};
     EXPECT_EQ(GetObject(bystander, sizeof lb, &lb), static_cast<int>(sizeof lb));
-    EXPECT_EQ(gdi::live_object_count(), objects_at_start + 1);
+    EXPECT_TRUE(test::holds_objects(objects_at_start + 1));
     DeleteObject(bystander);
 }
 
@@ -526,12 +529,12 @@ TEST_F(PictureStatic, AThousandPaintsAndReloadsLeakNothing) {
     pic.SubclassWindow(open(30, 12, SS_LEFT, "text"));
     ASSERT_NE(pic.LoadBitmapResource(quad_id), 0);
     pump();
-    const std::size_t with_bitmap = gdi::live_object_count();
+    const std::size_t with_bitmap = test::gdi_objects();
     for (int i = 0; i < 1000; ++i) {
         ASSERT_NE(pic.ReloadBitmapResource(), 0);
         pic.RedrawWindow();
     }
-    EXPECT_EQ(gdi::live_object_count(), with_bitmap);
+    EXPECT_TRUE(test::holds_objects(with_bitmap));
     EXPECT_EQ(pic.draw_requests, 1001);
     pump();
     EXPECT_EQ(shown(top, at, at), red);
@@ -539,7 +542,7 @@ TEST_F(PictureStatic, AThousandPaintsAndReloadsLeakNothing) {
     // The face-colour path makes a brush each time.
     pic.ReplaceBitmap(nullptr);
     for (int i = 0; i < 1000; ++i) pic.RedrawWindow();
-    EXPECT_EQ(gdi::live_object_count(), with_bitmap - 1);
+    EXPECT_TRUE(test::holds_objects(with_bitmap - 1));
     pump();
     EXPECT_EQ(shown(top, at, at), GetSysColor(COLOR_3DFACE));
 }
