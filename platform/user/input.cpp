@@ -165,7 +165,7 @@ void dispatch_backend_event(const display::event& e) {
             top->top->iconic = false;
             top->style &= ~WS_MINIMIZE;
             send(top, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(top->client_width()), static_cast<WORD>(top->client_height())));
-            if ((top = top_for(e.window)) != nullptr) invalidate(top, nullptr, true, children::all, true);
+            if ((top = top_for(e.window)) != nullptr) invalidate(top, nullptr, true, child_reach::all, true);
         }
         return;
     case type::focus_in:

@@ -28,18 +28,37 @@ void kill_timers_of(HWND hwnd);
 display::clock::time_point now();
 
 // The paint cycle (paint_cycle.cpp).
-// Which children an invalidation reaches: those the parent does not clip (the platform's rule
-// for a parent without WS_CLIPCHILDREN), all of them, or none.
-enum class children : std::uint8_t { by_style, all, none };
+// The platform's rule: a parent without WS_CLIPCHILDREN paints under its children. Its contexts
+// reach into them, and whatever of them it paints over is theirs to paint again.
+bool paints_under_children(const window* w);
+// Which children an invalidation reaches: those the parent paints under, all of them, or none.
+enum class child_reach : std::uint8_t { by_style, all, none };
 // Adds `rect` (client coordinates; null for all) to the window's update region. `frame` also
 // marks its non-client edges for repainting.
-void invalidate(window* w, const RECT* rect, bool erase, children rule, bool frame);
+void invalidate(window* w, const RECT* rect, bool erase, child_reach reach, bool frame);
 // The next window of this tree that owes a paint, in paint order, or null.
 window* next_to_paint(window* top);
 // Hands every finished top-level surface's dirty area to the backend.
 void present_finished();
-void paint_now(window* w, bool children);
+void paint_now(window* w, bool with_children);
+// What of the window can be drawn on, in surface coordinates: its client area or its whole
+// window rectangle, less whatever covers it.
 gdi::region visible_region(const window* w, bool client_area);
+
+// BeginPaint's steps, in the order it takes them.
+// 1. The non-client area: WM_NCPAINT when the edges owe a paint. Null when the window went away
+//    meanwhile.
+window* paint_non_client(HWND hwnd);
+// 2. The visible area: the update region, where it can be seen, becomes the area this paint may
+//    touch (surface coordinates) and is cleared; the children under it owe that part again.
+struct paint_area {
+    gdi::region on_surface;
+    RECT bounds; // of the update region, client coordinates (PAINTSTRUCT's rcPaint)
+};
+paint_area take_update(window* w);
+// 3. The background: WM_ERASEBKGND with `dc` when an erase is owed. True when the background
+//    still needs erasing (PAINTSTRUCT's fErase): it was owed and the window did not erase it.
+bool erase_background(window* w, HDC dc);
 
 // Input (input.cpp).
 void release_input_state(window* w);

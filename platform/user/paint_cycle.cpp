@@ -5,7 +5,7 @@
 // of the z-order down; a child with WS_EX_TRANSPARENT waits until every sibling beneath it has
 // painted. Children are not clipped by their siblings unless they ask (WS_CLIPSIBLINGS), so
 // where they overlap the later painter wins; a parent without WS_CLIPCHILDREN paints under its
-// children and so passes its invalidations on to the children it overlaps.
+// children and so passes on to them whatever of them it is to paint (`paints_under_children`).
 #include "platform/gdi/surface_dc.h"
 #include "platform/user/internal.h"
 #include "platform/user/paint_check.h"
@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace user {
 
@@ -44,8 +46,10 @@ window* find_next(window* w) {
     return nullptr;
 }
 
-// The children of `w` that `area` (client coordinates) overlaps owe a paint of that part too.
-void pass_to_children(window* w, const RECT& area, bool erase, children rule) {
+// The children of `w` that `area` (client coordinates) overlaps owe a paint of that part too,
+// if `reach` takes it to them.
+void pass_to_children(window* w, const RECT& area, bool erase, child_reach reach) {
+    if (reach == child_reach::none || (reach == child_reach::by_style && !paints_under_children(w))) return;
     if (gdi::rect_empty(area)) return;
     for (window* c : w->children) {
         if (!c->visible()) continue;
@@ -58,7 +62,7 @@ void pass_to_children(window* w, const RECT& area, bool erase, children rule) {
         const bool touches_frame = gdi::rect_empty(inner) || inner.left != in_child.left ||
                                    inner.top != in_child.top || inner.right != in_child.right ||
                                    inner.bottom != in_child.bottom;
-        invalidate(c, &in_child, erase, rule, touches_frame);
+        invalidate(c, &in_child, erase, reach, touches_frame);
     }
 }
 
@@ -109,6 +113,8 @@ std::set<HDC>& screen_dcs() {
 
 void check_paints_restore_context(bool on) { paint_check_on() = on; }
 
+bool paints_under_children(const window* w) { return (w->style & WS_CLIPCHILDREN) == 0; }
+
 gdi::region visible_region(const window* w, bool client_area) {
     if (!shown_on_screen(w)) return {};
     const window* top = top_level_of(w);
@@ -121,14 +127,14 @@ gdi::region visible_region(const window* w, bool client_area) {
                 if (s->visible()) r.subtract(window_rect_on_surface(s));
             }
     }
-    if (client_area && (w->style & WS_CLIPCHILDREN) != 0)
+    if (client_area && !paints_under_children(w))
         for (const window* c : w->children)
             if (c->visible()) r.subtract(window_rect_on_surface(c));
     r.intersect(top->top->pixels.bounds());
     return r;
 }
 
-void invalidate(window* w, const RECT* rect, bool erase, children rule, bool frame) {
+void invalidate(window* w, const RECT* rect, bool erase, child_reach reach, bool frame) {
     if (!shown_on_screen(w)) return; // hidden windows collect no paint
     const RECT client{0, 0, w->client_width(), w->client_height()};
     const RECT area = rect != nullptr ? gdi::rect_intersection(*rect, client) : client;
@@ -141,8 +147,7 @@ void invalidate(window* w, const RECT* rect, bool erase, children rule, bool fra
         w->frame_pending = true;
         ++w->invalidations;
     }
-    if (rule == children::none || (rule == children::by_style && (w->style & WS_CLIPCHILDREN) != 0)) return;
-    pass_to_children(w, area, erase, rule);
+    pass_to_children(w, area, erase, reach);
 }
 
 window* next_to_paint(window* top) { return find_next(top); }
@@ -157,6 +162,29 @@ void paint_now(window* w, bool with_children) {
         const MSG paint{target->handle, WM_PAINT, 0, 0, 0, {0, 0}};
         DispatchMessage(&paint);
     }
+}
+
+window* paint_non_client(HWND hwnd) {
+    window* w = find_window(hwnd);
+    if (w == nullptr || !w->frame_pending) return w;
+    w->frame_pending = false;
+    send(w, WM_NCPAINT, 1, 0);
+    return find_window(hwnd);
+}
+
+paint_area take_update(window* w) {
+    // Whatever of the children this paint covers is theirs to paint again afterwards, even if
+    // they painted after the invalidation.
+    for (const RECT& r : std::vector<RECT>(w->update.rects())) pass_to_children(w, r, true, child_reach::by_style);
+    paint_area out{update_on_surface(w), w->update.bounds()};
+    out.on_surface.intersect(visible_region(w, true));
+    w->update.clear();
+    return out;
+}
+
+bool erase_background(window* w, HDC dc) {
+    if (!std::exchange(w->erase_pending, false)) return false;
+    return send(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
 }
 
 void present_finished() {
@@ -180,12 +208,12 @@ using namespace user;
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     if (hwnd == nullptr) {
-        for (window* top : top_level_windows()) invalidate(top, rect, erase != FALSE, children::all, true);
+        for (window* top : top_level_windows()) invalidate(top, rect, erase != FALSE, child_reach::all, true);
         return TRUE;
     }
     window* w = find_window(hwnd);
     if (w == nullptr) return FALSE;
-    invalidate(w, rect, erase != FALSE, children::by_style, false);
+    invalidate(w, rect, erase != FALSE, child_reach::by_style, false);
     return TRUE;
 }
 
@@ -209,31 +237,18 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
 }
 
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
-    window* w = find_window(hwnd);
-    if (w == nullptr || ps == nullptr) return nullptr;
+    if (ps == nullptr || find_window(hwnd) == nullptr) return nullptr;
     *ps = PAINTSTRUCT{};
-    if (w->frame_pending) {
-        w->frame_pending = false;
-        send(w, WM_NCPAINT, 1, 0);
-        if ((w = find_window(hwnd)) == nullptr) return nullptr;
-    }
-    // A parent that does not clip its children paints over them, so whatever of them this paint
-    // covers is theirs to paint again afterwards, even if they came after the invalidation.
-    if ((w->style & WS_CLIPCHILDREN) == 0)
-        for (const RECT& r : std::vector<RECT>(w->update.rects())) pass_to_children(w, r, true, children::by_style);
-    gdi::region area = update_on_surface(w);
-    area.intersect(visible_region(w, true));
-    const bool erase = w->erase_pending;
-    const RECT bounds = w->update.bounds();
-    w->update.clear();
-    w->erase_pending = false;
-    w->painting = true;
+    window* w = paint_non_client(hwnd);
+    if (w == nullptr) return nullptr;
+    const paint_area area = take_update(w);
     window* top = top_level_of(w);
-    HDC dc = gdi::create_surface_dc(top->top->pixels, client_origin(w), area);
-    top->top->dirty.add(area);
+    HDC dc = gdi::create_surface_dc(top->top->pixels, client_origin(w), area.on_surface);
+    top->top->dirty.add(area.on_surface);
+    w->painting = true;
     ps->hdc = dc;
-    ps->rcPaint = bounds;
-    if (erase) ps->fErase = send(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) != 0 ? FALSE : TRUE;
+    ps->rcPaint = area.bounds;
+    ps->fErase = erase_background(w, dc) ? TRUE : FALSE;
     return dc;
 }
 
@@ -292,17 +307,17 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
         if (find_window(hwnd) == nullptr) return FALSE;
         targets.push_back(hwnd);
     }
-    const children rule = (flags & RDW_ALLCHILDREN) != 0  ? children::all
-                          : (flags & RDW_NOCHILDREN) != 0 ? children::none
-                                                          : children::by_style;
+    const child_reach reach = (flags & RDW_ALLCHILDREN) != 0  ? child_reach::all
+                              : (flags & RDW_NOCHILDREN) != 0 ? child_reach::none
+                                                              : child_reach::by_style;
     for (HWND h : targets) {
         window* w = find_window(h);
         if (w == nullptr) continue;
         if ((flags & RDW_INVALIDATE) != 0)
-            invalidate(w, rect, (flags & RDW_ERASE) != 0, rule, (flags & RDW_FRAME) != 0);
+            invalidate(w, rect, (flags & RDW_ERASE) != 0, reach, (flags & RDW_FRAME) != 0);
         if ((flags & RDW_VALIDATE) != 0) ValidateRect(h, rect);
         if ((flags & RDW_UPDATENOW) != 0)
-            if ((w = find_window(h)) != nullptr) paint_now(w, rule != children::none);
+            if ((w = find_window(h)) != nullptr) paint_now(w, reach != child_reach::none);
     }
     return TRUE;
 }

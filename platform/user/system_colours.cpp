@@ -90,7 +90,7 @@ BOOL SetSysColors(int count, const int* indices, const COLORREF* colours) {
     for (window* w : top_level_windows()) tops.push_back(w->handle);
     for (HWND h : tops) SendMessage(h, WM_SYSCOLORCHANGE, 0, 0);
     for (HWND h : tops)
-        if (window* w = find_window(h)) invalidate(w, nullptr, true, children::all, true);
+        if (window* w = find_window(h)) invalidate(w, nullptr, true, child_reach::all, true);
     return TRUE;
 }
 

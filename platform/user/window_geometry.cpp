@@ -79,7 +79,7 @@ POINT screen_of_client(const window* w) {
 
 void invalidate_parent_area(window* w, const RECT& rect_in_parent) {
     if (w->parent != nullptr) {
-        invalidate(w->parent, &rect_in_parent, true, children::by_style, false);
+        invalidate(w->parent, &rect_in_parent, true, child_reach::by_style, false);
     }
 }
 
@@ -180,11 +180,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
         if (moved || sized || reordered) {
             invalidate_parent_area(w, old_rect);
             invalidate_parent_area(w, w->rect);
-            if (w->top && sized) invalidate(w, nullptr, true, children::all, true);
+            if (w->top && sized) invalidate(w, nullptr, true, child_reach::all, true);
         }
         const bool client_changed = old_client.left != w->client.left || old_client.top != w->client.top ||
                                     old_client.right != w->client.right || old_client.bottom != w->client.bottom;
-        if (frame_changed || client_changed) invalidate(w, nullptr, true, children::all, true);
+        if (frame_changed || client_changed) invalidate(w, nullptr, true, child_reach::all, true);
     }
     if ((pos.flags & SWP_SHOWWINDOW) != 0) ShowWindow(hwnd, SW_SHOWNA);
     if ((pos.flags & SWP_HIDEWINDOW) != 0) ShowWindow(hwnd, SW_HIDE);
@@ -208,7 +208,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     } else if (w->top && (command == SW_RESTORE || command == SW_SHOWNORMAL) && w->top->iconic) {
         w->top->iconic = false;
         w->style &= ~WS_MINIMIZE;
-        invalidate(w, nullptr, true, children::all, true);
+        invalidate(w, nullptr, true, child_reach::all, true);
     }
     if (show == (was_visible != FALSE)) return was_visible;
 
@@ -216,7 +216,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     if ((w = find_window(hwnd)) == nullptr) return was_visible;
     if (show) {
         w->style |= WS_VISIBLE;
-        invalidate(w, nullptr, true, children::all, true);
+        invalidate(w, nullptr, true, child_reach::all, true);
         if (w->top && b != nullptr) {
             b->show_window(backend_id(w), true);
             if (command != SW_SHOWNA && command != SW_SHOWMINIMIZED) {
