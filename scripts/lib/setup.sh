@@ -1,17 +1,15 @@
 # Shared by scripts/run and scripts/test: install the Debian packages the build needs, then
 # configure and build one CMake preset. Sourced, not run.
 
+# What building and running the programs needs.
 notice_packages=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config python3
     libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation2
-    libgtest-dev libgmock-dev libbenchmark-dev
-    # The X11 display backend and its end-to-end tests and startup benchmark.
+    # The X11 display backend and its key maps.
     libxcb1-dev libxcb-icccm4-dev libxcb-ewmh-dev libxcb-shm0-dev libxcb-image0-dev libxcb-cursor-dev
     libxcb-xkb-dev libxkbcommon-x11-dev libxkbcommon-dev xkb-data
     # Release programs link these static archives too (cmake/helper_libraries.cmake).
     libexpat1-dev libbrotli-dev zlib1g-dev libxcb-render0-dev libxcb-render-util0-dev libxcb-util-dev
-    libxcb-xtest0-dev libxcb-damage0-dev libxcb-keysyms1-dev
-    python3 xvfb openbox x11-utils xdotool zenity
     # ShellExecute hands links and documents to the desktop's opener.
     xdg-utils
     # The accessibility bridge speaks D-Bus through libdbus (release programs link its archive).
@@ -20,6 +18,13 @@ notice_packages=(
 
 # Only the test command needs these.
 notice_test_packages=(
+    # The unit tests and the benchmarks.
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # The end-to-end tests and the startup benchmark: a headless X server, a window manager, input
+    # and inspection tools, the probe's libraries, and the benchmark's peers.
+    xvfb openbox x11-utils xdotool zenity libxcb-xtest0-dev libxcb-damage0-dev libxcb-keysyms1-dev
+    # The Debian package's test: CPack computes its dependencies with dpkg-shlibdeps.
+    dpkg-dev file groff-base
     # The Windows builds, and the real platform they run on under Wine (32-bit Wine too).
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 fonts-wine
     # The fuzz targets: clang, with its sanitizer runtimes and libFuzzer, which come in packages
@@ -53,6 +58,7 @@ notice_install() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# Configures and builds one preset; arguments after the preset go to CMake.
 notice_build() {
     local preset=$1
     shift
