@@ -5,7 +5,7 @@
 // no drawing object may be left over.
 #include "fuzz/check.h"
 #include "platform/display/headless/headless_display.h"
-#include "platform/gdi/handle_table.h"
+#include "platform/gdi/object_handles.h"
 #include "platform/user/dialog_manager.h"
 #include "platform/user/window.h"
 

@@ -10,7 +10,7 @@
 //   [5], [6]: the size asked of LoadImage; [7]: where the picture starts, as a signed byte
 #include "fuzz/check.h"
 #include "platform/gdi/dib.h"
-#include "platform/gdi/handle_table.h"
+#include "platform/gdi/object_handles.h"
 #include "platform/resources/resource_table.h"
 
 #include <cstddef>

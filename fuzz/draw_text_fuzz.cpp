@@ -10,7 +10,7 @@
 //   [14] weight / 4; [15] bits 0-3 far coordinates, bit 4 opaque background, bit 5 length -1
 //   (up to a NUL), bits 6-7 viewport origin
 #include "fuzz/check.h"
-#include "platform/gdi/handle_table.h"
+#include "platform/gdi/object_handles.h"
 #include "platform/gdi/wingdi.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // through here, so none of them can land outside the surface or the context's clip.
 #pragma once
 
-#include "platform/gdi/handle_table.h"
+#include "platform/gdi/object_handles.h"
 
 #include <optional>
 

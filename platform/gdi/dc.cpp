@@ -1,6 +1,6 @@
 // Device contexts: creation, the objects selected into them and their drawing attributes.
 #include "platform/gdi/display_metrics.h"
-#include "platform/gdi/handle_table.h"
+#include "platform/gdi/object_handles.h"
 #include "platform/gdi/stock_objects.h"
 #include "platform/gdi/surface_dc.h"
 
@@ -19,8 +19,8 @@ surface* dc_object::target() const {
 namespace {
 
 void select_into(HGDIOBJ& slot, HGDIOBJ object_handle) {
-    if (object* old = handle_table::instance().find(slot)) --old->selections;
-    if (object* now = handle_table::instance().find(object_handle)) ++now->selections;
+    if (object* old = find_object(slot)) --old->selections;
+    if (object* now = find_object(object_handle)) ++now->selections;
     slot = object_handle;
 }
 
@@ -48,7 +48,7 @@ template <class H> void reselect(H& slot, H handle) {
 void hold(const dc_object::saved_state& st, int delta) {
     for (HGDIOBJ h : {static_cast<HGDIOBJ>(st.pen), static_cast<HGDIOBJ>(st.brush), static_cast<HGDIOBJ>(st.font),
                       static_cast<HGDIOBJ>(st.bitmap)})
-        if (object* o = handle_table::instance().find(h)) o->selections += delta;
+        if (object* o = find_object(h)) o->selections += delta;
 }
 
 void release_selections(dc_object& dc) {
@@ -68,14 +68,14 @@ HDC create_surface_dc(surface& target, POINT origin, const region& clip) {
     dc->origin = origin;
     dc->clip = clip;
     select_defaults(*dc);
-    return static_cast<HDC>(handle_table::instance().insert(std::move(dc)));
+    return static_cast<HDC>(add_object(std::move(dc)));
 }
 
 bool delete_surface_dc(HDC hdc) {
     dc_object* dc = find_dc(hdc);
     if (dc == nullptr || dc->external == nullptr) return false;
     release_selections(*dc);
-    return handle_table::instance().erase(hdc);
+    return remove_object(hdc);
 }
 
 void set_system_brush_resolver(system_brush_resolver resolver) { brush_resolver = resolver; }
@@ -96,19 +96,19 @@ HDC CreateCompatibleDC(HDC hdc) {
     // Every context's colour format is the display's 32-bit one, so a memory context is compatible
     // with any other context; it starts with the platform's default objects selected.
     select_defaults(*dc);
-    return static_cast<HDC>(handle_table::instance().insert(std::move(dc)));
+    return static_cast<HDC>(add_object(std::move(dc)));
 }
 
 BOOL DeleteDC(HDC hdc) {
     dc_object* dc = find_dc(hdc);
     if (dc == nullptr || dc->external != nullptr) return FALSE;
     release_selections(*dc);
-    return handle_table::instance().erase(hdc) ? TRUE : FALSE;
+    return remove_object(hdc) ? TRUE : FALSE;
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle) {
     dc_object* dc = find_dc(hdc);
-    object* o = handle_table::instance().find(handle);
+    object* o = find_object(handle);
     if (dc == nullptr || o == nullptr) return nullptr;
     auto swap = [&](auto& slot) -> HGDIOBJ {
         HGDIOBJ previous = slot;
@@ -121,11 +121,10 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle) {
     case kind::font: return swap(dc->font);
     case kind::bitmap:
         // A bitmap lives in at most one memory context at a time (the stock one excepted).
-        if (dc->external != nullptr || (o->selections > 0 && !o->stock && handle != dc->bitmap)) return nullptr;
+        if (dc->external != nullptr || (o->selections > 0 && !o->permanent && handle != dc->bitmap)) return nullptr;
         return swap(dc->bitmap);
-    case kind::dc: return nullptr;
+    default: return nullptr; // a context is not selected into another
     }
-    return nullptr;
 }
 
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
@@ -158,7 +157,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
     if (!surface::size_allowed(width, height)) return nullptr;
     try {
         return static_cast<HBITMAP>(
-            handle_table::instance().insert(std::make_unique<bitmap_object>(surface(width, height, 0))));
+            add_object(std::make_unique<bitmap_object>(surface(width, height, 0))));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

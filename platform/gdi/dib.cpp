@@ -2,7 +2,7 @@
 // "Device-independent bitmaps").
 #include "platform/gdi/dib.h"
 
-#include "platform/gdi/handle_table.h"
+#include "platform/gdi/object_handles.h"
 
 #include <algorithm>
 #include <array>
@@ -129,7 +129,7 @@ HBITMAP create_bitmap_from_dib(const dib_image& image) {
             decode_row(src, s.row(image.top_down ? r : image.height - 1 - r), image.width, image.bits_per_pixel,
                        colours);
         }
-        return static_cast<HBITMAP>(handle_table::instance().insert(std::move(bitmap)));
+        return static_cast<HBITMAP>(add_object(std::move(bitmap)));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }

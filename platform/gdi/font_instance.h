@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/gdi/glyph_cache.h"
-#include "platform/gdi/handle_table.h"
+#include "platform/gdi/object_handles.h"
 
 #include <list>
 #include <optional>

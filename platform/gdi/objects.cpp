@@ -1,6 +1,6 @@
 // Creation, description and deletion of drawing objects, and the stock objects.
 #include "platform/gdi/display_metrics.h"
-#include "platform/gdi/handle_table.h"
+#include "platform/gdi/object_handles.h"
 #include "platform/gdi/stock_objects.h"
 
 #include <algorithm>
@@ -39,8 +39,8 @@ struct stock_table {
 
     stock_table() {
         auto add = [&](int index, std::unique_ptr<object> o) {
-            o->stock = true;
-            objects[index] = handle_table::instance().insert(std::move(o));
+            o->permanent = true;
+            objects[index] = add_object(std::move(o));
         };
         auto brush = [&](int index, UINT style, COLORREF c) {
             add(index, std::make_unique<brush_object>(LOGBRUSH{style, c, 0}));
@@ -61,8 +61,8 @@ struct stock_table {
         add(ANSI_VAR_FONT, std::make_unique<font_object>(make_logfont(MulDiv(12, dpi, 96), FW_NORMAL, "MS Sans Serif")));
         add(DEFAULT_GUI_FONT, std::make_unique<font_object>(gui_font_log()));
         auto bm = std::make_unique<bitmap_object>(surface(1, 1, 0));
-        bm->stock = true;
-        bitmap = static_cast<HBITMAP>(handle_table::instance().insert(std::move(bm)));
+        bm->permanent = true;
+        bitmap = static_cast<HBITMAP>(add_object(std::move(bm)));
     }
 };
 
@@ -82,12 +82,18 @@ HBITMAP default_bitmap() { return stock().bitmap; }
 
 HBRUSH create_permanent_brush(COLORREF colour) {
     auto b = std::make_unique<brush_object>(LOGBRUSH{BS_SOLID, colour & 0xFFFFFF, 0});
-    b->stock = true;
-    return static_cast<HBRUSH>(handle_table::instance().insert(std::move(b)));
+    b->permanent = true;
+    return static_cast<HBRUSH>(add_object(std::move(b)));
 }
 
 void recolour_permanent_brush(HBRUSH brush, COLORREF colour) {
-    if (brush_object* b = find_brush(brush); b != nullptr && b->stock) b->log.lbColor = colour & 0xFFFFFF;
+    if (brush_object* b = find_brush(brush); b != nullptr && b->permanent) b->log.lbColor = colour & 0xFFFFFF;
+}
+
+std::size_t live_object_count() {
+    std::size_t n = 0;
+    for (kind k : {kind::dc, kind::pen, kind::brush, kind::font, kind::bitmap}) n += handles::live_count(k);
+    return n;
 }
 
 int display_dpi() { return dpi; }
@@ -117,32 +123,32 @@ HGDIOBJ GetStockObject(int index) { return stock_object(index); }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
     return static_cast<HBRUSH>(
-        handle_table::instance().insert(std::make_unique<brush_object>(LOGBRUSH{BS_SOLID, color & 0xFFFFFF, 0})));
+        add_object(std::make_unique<brush_object>(LOGBRUSH{BS_SOLID, color & 0xFFFFFF, 0})));
 }
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {
     if (brush == nullptr || (brush->lbStyle != BS_SOLID && brush->lbStyle != BS_NULL)) return nullptr;
     LOGBRUSH l{brush->lbStyle, brush->lbColor & 0xFFFFFF, 0};
-    return static_cast<HBRUSH>(handle_table::instance().insert(std::make_unique<brush_object>(l)));
+    return static_cast<HBRUSH>(add_object(std::make_unique<brush_object>(l)));
 }
 
 HPEN CreatePen(int style, int width, COLORREF color) {
     if (style != PS_SOLID && style != PS_NULL && style != PS_INSIDEFRAME) return nullptr;
     LOGPEN l{static_cast<UINT>(style), {std::max(width, 1), 0}, color & 0xFFFFFF};
-    return static_cast<HPEN>(handle_table::instance().insert(std::make_unique<pen_object>(l)));
+    return static_cast<HPEN>(add_object(std::make_unique<pen_object>(l)));
 }
 
 HFONT CreateFontIndirect(const LOGFONT* font) {
     if (font == nullptr) return nullptr;
-    return static_cast<HFONT>(handle_table::instance().insert(std::make_unique<font_object>(*font)));
+    return static_cast<HFONT>(add_object(std::make_unique<font_object>(*font)));
 }
 
 BOOL DeleteObject(HGDIOBJ handle) {
-    object* o = handle_table::instance().find(handle);
+    object* o = find_object(handle);
     if (o == nullptr || o->type == kind::dc) return FALSE;
-    if (o->stock) return TRUE;
+    if (o->permanent) return TRUE;
     if (o->selections > 0) return FALSE;
-    return handle_table::instance().erase(handle) ? TRUE : FALSE;
+    return remove_object(handle) ? TRUE : FALSE;
 }
 
 namespace {
@@ -158,7 +164,7 @@ template <class T> int copy_out(const T& record, int size, LPVOID buffer) {
 } // namespace
 
 int GetObject(HGDIOBJ handle, int size, LPVOID buffer) {
-    object* o = handle_table::instance().find(handle);
+    object* o = find_object(handle);
     if (o == nullptr) return 0;
     switch (o->type) {
     case kind::pen: return copy_out(static_cast<pen_object*>(o)->log, size, buffer);
@@ -169,13 +175,12 @@ int GetObject(HGDIOBJ handle, int size, LPVOID buffer) {
         const BITMAP bm{0, s.width(), s.height(), s.width() * 4, 1, 32, nullptr};
         return copy_out(bm, size, buffer);
     }
-    case kind::dc: return 0;
+    default: return 0; // a context has no description
     }
-    return 0;
 }
 
 DWORD GetObjectType(HGDIOBJ handle) {
-    object* o = handle_table::instance().find(handle);
+    object* o = find_object(handle);
     if (o == nullptr) return 0;
     switch (o->type) {
     case kind::pen: return OBJ_PEN;
@@ -183,6 +188,6 @@ DWORD GetObjectType(HGDIOBJ handle) {
     case kind::font: return OBJ_FONT;
     case kind::bitmap: return OBJ_BITMAP;
     case kind::dc: return static_cast<dc_object*>(o)->external != nullptr ? OBJ_DC : OBJ_MEMDC;
+    default: return 0;
     }
-    return 0;
 }

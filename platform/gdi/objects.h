@@ -4,6 +4,7 @@
 #include "platform/gdi/region.h"
 #include "platform/gdi/surface.h"
 #include "platform/gdi/wingdi.h"
+#include "platform/handles/handle_table.h"
 
 #include <memory>
 #include <optional>
@@ -11,16 +12,12 @@
 
 namespace gdi {
 
-enum class kind : std::uint8_t { dc = 1, pen, brush, font, bitmap };
+using handles::kind;
 
-struct object {
-    explicit object(kind k) : type(k) {}
-    virtual ~object() = default;
-    object(const object&) = delete;
-    object& operator=(const object&) = delete;
+// A drawing object; stock objects are the handle table's permanent ones.
+struct object : handles::object {
+    explicit object(kind k) : handles::object(k) {}
 
-    const kind type;
-    bool stock = false;
     // How many device contexts have this object selected; a selected object cannot be deleted.
     int selections = 0;
 };

@@ -2,7 +2,7 @@
 // renamed over it, so a reader never sees a half-written PNG and a failure leaves nothing behind.
 #include "platform/gdi/png_writer.h"
 
-#include "platform/gdi/handle_table.h"
+#include "platform/gdi/object_handles.h"
 
 #include <png.h>
 

@@ -1,8 +1,9 @@
 // The table of resources built into the program, and the platform's resource functions over it.
-// Handles given out here are tagged addresses of table records; each is looked up in the table
-// before use, so a stale, foreign or mistyped handle is refused without being dereferenced.
+// Each resource has two handles in the platform's handle table, one to find it by (HRSRC) and one
+// for its loaded data (HGLOBAL), so that neither is taken for the other or for any other handle.
 #include "platform/resources/resource_table.h"
 
+#include "platform/handles/handle_table.h"
 #include "platform/resources/dialog_template.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 
 #include <unistd.h>
 
@@ -17,29 +19,27 @@ namespace resources {
 
 namespace {
 
-// Records never move once registered (a deque only appends), so their addresses can be handles.
-std::deque<entry>& table() {
-    static std::deque<entry> entries;
-    return entries;
+struct record {
+    entry resource;
+    HRSRC found = nullptr;   // what FindResource gives
+    HGLOBAL loaded = nullptr; // what LoadResource gives
+};
+
+// Records never move once registered (a deque only appends), so handles can point at them.
+std::deque<record>& table() {
+    static std::deque<record> records;
+    return records;
 }
 
-// The low bits of a record's address are free (records are pointer-aligned); they tell the two
-// kinds of handle apart so that an HGLOBAL is never taken for an HRSRC or the other way round.
-constexpr std::uintptr_t resource_tag = 1;
-constexpr std::uintptr_t data_tag = 2;
-constexpr std::uintptr_t tag_mask = 3;
-static_assert(alignof(entry) > tag_mask);
+// A resource as the handle table holds it, found or loaded: the record it stands for.
+struct resource_handle final : handles::object {
+    resource_handle(handles::kind k, const record* r) : handles::object(k), of(r) { permanent = true; }
+    const record* of;
+};
 
-std::uintptr_t tagged(const entry& e, std::uintptr_t tag) {
-    return reinterpret_cast<std::uintptr_t>(&e) | tag;
-}
-
-const entry* untag(const void* handle, std::uintptr_t tag) {
-    const auto value = reinterpret_cast<std::uintptr_t>(handle);
-    if ((value & tag_mask) != tag) return nullptr;
-    for (const entry& e : table())
-        if (tagged(e, tag) == value) return &e;
-    return nullptr;
+const record* record_of(const void* handle, handles::kind k) {
+    const auto* h = handles::find_as<resource_handle>(handle, k);
+    return h != nullptr ? h->of : nullptr;
 }
 
 // Names are folded to upper case the way the platform stores them: ASCII and the letters of
@@ -74,13 +74,15 @@ bool matches(LPCSTR key, WORD id, const char* name) {
     return name != nullptr && same_name(key, name);
 }
 
-const entry* find_entry(LPCSTR type, LPCSTR name, WORD language) {
+const record* find_record(LPCSTR type, LPCSTR name, WORD language) {
     // A null type or name is the numeric key 0, which no resource has.
     if (type == nullptr || name == nullptr) return nullptr;
-    for (const entry& e : table())
+    for (const record& r : table()) {
+        const entry& e = r.resource;
         if (matches(type, e.type_id, e.type_name) && matches(name, e.id, e.name) &&
             (language == 0 || e.language == language))
-            return &e;
+            return &r;
+    }
     return nullptr;
 }
 
@@ -90,10 +92,13 @@ const entry* find_entry(LPCSTR type, LPCSTR name, WORD language) {
 const std::uint8_t empty_resource = 0;
 
 void register_module(std::span<const entry> entries) {
-    table().insert(table().end(), entries.begin(), entries.end());
-    for (const entry& e : entries)
+    for (const entry& e : entries) {
+        record& r = table().emplace_back(record{e});
+        r.found = static_cast<HRSRC>(handles::insert(std::make_unique<resource_handle>(handles::kind::resource, &r)));
+        r.loaded = handles::insert(std::make_unique<resource_handle>(handles::kind::resource_data, &r));
         if (matches(RT_DIALOG, e.type_id, e.type_name))
             note_template_memory(e.bytes.empty() ? std::span<const std::uint8_t>(&empty_resource, 0) : e.bytes);
+    }
 }
 
 HINSTANCE module_instance() {
@@ -103,7 +108,7 @@ HINSTANCE module_instance() {
 }
 
 std::optional<std::span<const std::uint8_t>> find(LPCSTR type, LPCSTR name, WORD language) {
-    if (const entry* e = find_entry(type, name, language)) return e->bytes;
+    if (const record* r = find_record(type, name, language)) return r->resource.bytes;
     return std::nullopt;
 }
 
@@ -126,19 +131,20 @@ DWORD GetModuleFileName(HMODULE module, LPSTR file_name, DWORD size) {
 
 HRSRC FindResource(HMODULE module, LPCSTR name, LPCSTR type) {
     if (module != resources::module_instance()) return nullptr;
-    const resources::entry* e = resources::find_entry(type, name, 0);
-    return e != nullptr ? reinterpret_cast<HRSRC>(resources::tagged(*e, resources::resource_tag)) : nullptr;
+    const resources::record* r = resources::find_record(type, name, 0);
+    return r != nullptr ? r->found : nullptr;
 }
 
 HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
     if (module != resources::module_instance()) return nullptr;
-    const resources::entry* e = resources::untag(resource, resources::resource_tag);
-    return e != nullptr ? reinterpret_cast<HGLOBAL>(resources::tagged(*e, resources::data_tag)) : nullptr;
+    const resources::record* r = resources::record_of(resource, handles::kind::resource);
+    return r != nullptr ? r->loaded : nullptr;
 }
 
 LPVOID LockResource(HGLOBAL data) {
-    const resources::entry* e = resources::untag(data, resources::data_tag);
-    if (e == nullptr) return nullptr;
+    const resources::record* r = resources::record_of(data, handles::kind::resource_data);
+    if (r == nullptr) return nullptr;
+    const resources::entry* e = &r->resource;
     // Resources are read-only; the platform's signature hands them out without const all the same.
     // An empty resource still locks to a non-null address, which the caller must not read.
     return const_cast<std::uint8_t*>(e->bytes.empty() ? &resources::empty_resource : e->bytes.data());
@@ -146,6 +152,6 @@ LPVOID LockResource(HGLOBAL data) {
 
 DWORD SizeofResource(HMODULE module, HRSRC resource) {
     if (module != resources::module_instance()) return 0;
-    const resources::entry* e = resources::untag(resource, resources::resource_tag);
-    return e != nullptr ? static_cast<DWORD>(e->bytes.size()) : 0;
+    const resources::record* r = resources::record_of(resource, handles::kind::resource);
+    return r != nullptr ? static_cast<DWORD>(r->resource.bytes.size()) : 0;
 }

@@ -1,5 +1,5 @@
 // What the process holds of the system's objects, as the platform reports it.
-#include "platform/gdi/handle_table.h"
+#include "platform/gdi/object_handles.h"
 #include "platform/user/winuser.h"
 
 #include <cstdint>

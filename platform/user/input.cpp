@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace user {
 
@@ -28,15 +29,30 @@ input_state& input() {
     return s;
 }
 
-// Cursor handles are tagged small values: there are only the platform's standard cursors.
-constexpr std::uintptr_t cursor_tag = std::uintptr_t{1} << 46;
-HCURSOR make_cursor(display::cursor_shape s) {
-    return reinterpret_cast<HCURSOR>(cursor_tag | (static_cast<std::uintptr_t>(s) + 1));
+// There are only the platform's standard cursors: one permanent object for each shape, made
+// the first time a program loads one.
+struct cursor_object final : handles::object {
+    explicit cursor_object(display::cursor_shape s) : handles::object(handles::kind::cursor), shape(s) {
+        permanent = true;
+    }
+    display::cursor_shape shape;
+};
+
+HCURSOR standard_cursor(display::cursor_shape s) {
+    static const std::array<HCURSOR, 2> cursors = [] {
+        std::array<HCURSOR, 2> made{};
+        for (auto shape : {display::cursor_shape::arrow, display::cursor_shape::hand})
+            made[static_cast<std::size_t>(shape)] =
+                static_cast<HCURSOR>(handles::insert(std::make_unique<cursor_object>(shape)));
+        return made;
+    }();
+    return cursors[static_cast<std::size_t>(s)];
 }
+
 std::optional<display::cursor_shape> cursor_shape_of(HCURSOR c) {
-    const auto v = reinterpret_cast<std::uintptr_t>(c);
-    if ((v & ~std::uintptr_t{0xF}) != cursor_tag || (v & 0xF) == 0 || (v & 0xF) > 2) return std::nullopt;
-    return static_cast<display::cursor_shape>((v & 0xF) - 1);
+    const auto* cursor = handles::find_as<cursor_object>(c, handles::kind::cursor);
+    if (cursor == nullptr) return std::nullopt;
+    return cursor->shape;
 }
 
 WPARAM mouse_key_flags() {
@@ -269,8 +285,8 @@ BOOL ReleaseCapture() {
 }
 
 HCURSOR LoadCursor(HINSTANCE, LPCSTR name) {
-    if (name == IDC_ARROW) return make_cursor(display::cursor_shape::arrow);
-    if (name == IDC_HAND) return make_cursor(display::cursor_shape::hand);
+    if (name == IDC_ARROW) return standard_cursor(display::cursor_shape::arrow);
+    if (name == IDC_HAND) return standard_cursor(display::cursor_shape::hand);
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/gdi/region.h"
 #include "platform/gdi/surface.h"
+#include "platform/handles/handle_table.h"
 #include "platform/user/winuser.h"
 
 #include <memory>
@@ -40,7 +41,9 @@ struct top_level_state {
     HWND focus = nullptr; // the child that had the keyboard when the window lost it
 };
 
-struct window {
+struct window : handles::object {
+    window() : handles::object(handles::kind::window) {}
+
     HWND handle = nullptr;
     window_class* cls = nullptr;
     WNDPROC proc = nullptr;

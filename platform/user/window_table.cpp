@@ -11,29 +11,10 @@ namespace user {
 
 namespace {
 
-// Window handles carry their slot and its generation, with a tag bit of their own so that no
-// drawing-object handle (or any pointer) is taken for a window.
-constexpr std::uintptr_t index_mask = 0xFFFFF;
-constexpr std::uintptr_t generation_shift = 20;
-constexpr std::uintptr_t generation_mask = 0xFFFF;
-constexpr std::uintptr_t tag = std::uintptr_t{1} << 45;
-constexpr std::size_t reuse_threshold = 256;
-
-struct slot {
-    std::unique_ptr<window> w;
-    std::uint32_t generation = 0;
-};
-
-struct window_table {
-    std::vector<slot> slots;
-    std::deque<std::uint32_t> free;
-    std::vector<window*> tops;
-    std::size_t live = 0;
-};
-
-window_table& table() {
-    static window_table t;
-    return t;
+// Windows live in the platform's handle table; only the order of the top-level ones is kept here.
+std::vector<window*>& tops() {
+    static std::vector<window*> list;
+    return list;
 }
 
 std::vector<std::unique_ptr<window_class>>& classes() {
@@ -44,49 +25,18 @@ std::vector<std::unique_ptr<window_class>>& classes() {
 constexpr ATOM first_atom = 0xC000;
 
 HWND insert(std::unique_ptr<window> w) {
-    window_table& t = table();
-    std::uint32_t index;
-    if (t.free.size() > reuse_threshold || (t.slots.size() >= index_mask && !t.free.empty())) {
-        index = t.free.front();
-        t.free.pop_front();
-    } else {
-        if (t.slots.size() >= index_mask) return nullptr;
-        index = static_cast<std::uint32_t>(t.slots.size());
-        t.slots.emplace_back();
-    }
-    slot& s = t.slots[index];
-    const auto value = tag | ((s.generation & generation_mask) << generation_shift) | (index + 1);
-    w->handle = reinterpret_cast<HWND>(value);
-    s.w = std::move(w);
-    ++t.live;
-    return s.w->handle;
-}
-
-void erase(HWND hwnd) {
-    const auto index = (reinterpret_cast<std::uintptr_t>(hwnd) & index_mask) - 1;
-    window_table& t = table();
-    std::unique_ptr<window> dying = std::move(t.slots[index].w);
-    ++t.slots[index].generation;
-    t.free.push_back(static_cast<std::uint32_t>(index));
-    --t.live;
+    window* record = w.get();
+    const auto hwnd = static_cast<HWND>(handles::insert(std::move(w)));
+    if (hwnd != nullptr) record->handle = hwnd; // else the record is gone with the table full
+    return hwnd;
 }
 
 } // namespace
 
-window* find_window(HWND hwnd) {
-    const auto v = reinterpret_cast<std::uintptr_t>(hwnd);
-    constexpr std::uintptr_t valid = tag | (generation_mask << generation_shift) | index_mask;
-    if ((v & tag) == 0 || (v & ~valid) != 0) return nullptr;
-    const std::uintptr_t index = v & index_mask;
-    window_table& t = table();
-    if (index == 0 || index > t.slots.size()) return nullptr;
-    slot& s = t.slots[index - 1];
-    if (!s.w || ((v >> generation_shift) & generation_mask) != (s.generation & generation_mask)) return nullptr;
-    return s.w.get();
-}
+window* find_window(HWND hwnd) { return handles::find_as<window>(hwnd, handles::kind::window); }
 
-const std::vector<window*>& top_level_windows() { return table().tops; }
-std::size_t live_window_count() { return table().live; }
+const std::vector<window*>& top_level_windows() { return tops(); }
+std::size_t live_window_count() { return handles::live_count(handles::kind::window); }
 
 window_class* find_class(LPCSTR name) {
     if (name == nullptr) return nullptr;
@@ -128,8 +78,8 @@ void unlink(window* w) {
         auto& siblings = w->parent->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
     } else {
-        auto& tops = table().tops;
-        tops.erase(std::remove(tops.begin(), tops.end(), w), tops.end());
+        auto& list = tops();
+        list.erase(std::remove(list.begin(), list.end(), w), list.end());
     }
 }
 
@@ -169,7 +119,7 @@ void send_nc_destroy_and_free(HWND hwnd) {
     if (w->top && w->top->registered)
         if (display::backend* b = display::current()) b->destroy_window(reinterpret_cast<display::window_id>(hwnd));
     --w->cls->live_windows;
-    erase(hwnd);
+    handles::erase(hwnd);
 }
 
 } // namespace
@@ -207,7 +157,7 @@ HWND create_window(const CREATESTRUCT& cs, window_class* cls) {
     if (hwnd == nullptr) return nullptr;
     ++cls->live_windows;
     if (child) parent->children.push_back(w); // a new child goes below its siblings
-    else table().tops.push_back(w);
+    else tops().push_back(w);
 
     if (!child) {
         display::window_traits traits;

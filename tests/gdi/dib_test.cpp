@@ -2,7 +2,7 @@
 // pixels, colour tables, and clean refusal of damaged or oversized DIBs (SEMANTICS.md,
 // "Device-independent bitmaps").
 #include "platform/gdi/dib.h"
-#include "platform/gdi/handle_table.h"
+#include "platform/gdi/object_handles.h"
 #include "tests/support/dib_builder.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,12 @@
 // Handles: validation of stale, foreign and null handles, stock objects, selection rules and the
 // live-object count.
-#include "platform/gdi/handle_table.h"
+#include "platform/gdi/object_handles.h"
 #include "platform/gdi/wingdi.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -90,6 +93,34 @@ TEST(HandleTable, StaleForeignAndNullHandlesAreRejected) {
     EXPECT_FALSE(DeleteDC(reinterpret_cast<HDC>(fresh)));
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_TRUE(DeleteObject(fresh));
+}
+
+// The slot a handle names: its low 20 bits, as the handle table lays handles out.
+std::uintptr_t slot_of(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle) & 0xFFFFF; }
+
+TEST(HandleTable, AHandleIsRefusedOnceItsSlotHoldsAnotherObjectOfItsKind) {
+    const std::size_t start = gdi::live_object_count();
+    HBRUSH old = CreateSolidBrush(RGB(1, 1, 1));
+    // Slots are reused only once many are free: free enough, the old one among the first.
+    std::vector<HBRUSH> batch(1100);
+    for (HBRUSH& b : batch) b = CreateSolidBrush(RGB(2, 2, 2));
+    ASSERT_TRUE(DeleteObject(old));
+    for (HBRUSH b : batch) ASSERT_TRUE(DeleteObject(b));
+    bool reused = false;
+    for (int i = 0; i < 20000 && !reused; ++i) {
+        HBRUSH fresh = CreateSolidBrush(RGB(3, 3, 3));
+        ASSERT_NE(fresh, old);
+        reused = slot_of(fresh) == slot_of(old);
+        EXPECT_EQ(GetObjectType(old), 0u);
+        LOGBRUSH lb{};
+        EXPECT_EQ(GetObject(old, sizeof lb, &lb), 0);
+        EXPECT_FALSE(DeleteObject(old));
+        ASSERT_EQ(GetObject(fresh, sizeof lb, &lb), static_cast<int>(sizeof lb)) << "the new brush survives";
+        EXPECT_EQ(lb.lbColor, RGB(3, 3, 3));
+        ASSERT_TRUE(DeleteObject(fresh));
+    }
+    EXPECT_TRUE(reused) << "the old brush's slot never came round again";
+    EXPECT_EQ(gdi::live_object_count(), start);
 }
 
 TEST(HandleTable, StockObjectsAreDescribedAndSurviveDeletion) {

@@ -2,7 +2,7 @@
 #include "platform/gdi/png_writer.h"
 
 #include "platform/gdi/dib.h"
-#include "platform/gdi/handle_table.h"
+#include "platform/gdi/object_handles.h"
 #include "tests/support/dib_builder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Raster operations, pixel for pixel, on our platform alone: fills, coordinates and pixels. Each
 // test names the rule of SEMANTICS.md it checks. Rectangles and blits, which the real platform
 // draws by the same rules, are tested on both platforms (tests/portable/shared_raster_test.cpp).
-#include "platform/gdi/handle_table.h"
+#include "platform/gdi/object_handles.h"
 #include "platform/gdi/wingdi.h"
 #include "tests/support/memory_dc.h"
 #include "tests/support/selected.h"

@@ -104,18 +104,24 @@ TEST(ResourceFunctions, ForeignModulesAndHandlesAreRefused) {
     EXPECT_EQ(SizeofResource(nullptr, found), 0u);
     EXPECT_EQ(SizeofResource(foreign, found), 0u);
 
-    // Handles that are not ours, or ours of the other kind, or a few bytes off.
+    // Handles that are not ours, or ours of the other kind, or near ours: of another generation of
+    // the same slot (bit 20 up), or with a bit that no handle has set (bit 36).
     const auto shifted = [](const void* h, std::intptr_t by) {
         return reinterpret_cast<void*>(reinterpret_cast<std::intptr_t>(h) + by);
     };
+    constexpr std::intptr_t generation = std::intptr_t{1} << 20, spare_bit = std::intptr_t{1} << 36;
     static int unrelated = 0;
-    const void* bogus[] = {nullptr,           &unrelated, shifted(found, 8),
-                           shifted(found, 1), loaded,     reinterpret_cast<void*>(std::uintptr_t{0x1235})};
+    const void* bogus[] = {nullptr,
+                           &unrelated,
+                           shifted(found, generation),
+                           shifted(found, spare_bit),
+                           loaded,
+                           reinterpret_cast<void*>(std::uintptr_t{0x1235})};
     for (const void* h : bogus) {
         EXPECT_EQ(LoadResource(module, static_cast<HRSRC>(const_cast<void*>(h))), nullptr) << h;
         EXPECT_EQ(SizeofResource(module, static_cast<HRSRC>(const_cast<void*>(h))), 0u) << h;
     }
-    const void* bogus_data[] = {nullptr, &unrelated, found, shifted(loaded, 8), shifted(loaded, -1)};
+    const void* bogus_data[] = {nullptr, &unrelated, found, shifted(loaded, generation), shifted(loaded, spare_bit)};
     for (const void* h : bogus_data)
         EXPECT_EQ(LockResource(const_cast<void*>(h)), nullptr) << h;
 }

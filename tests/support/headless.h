@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/display/headless/headless_display.h"
-#include "platform/gdi/handle_table.h"
+#include "platform/gdi/object_handles.h"
 #include "platform/user/winuser.h"
 #include "tests/support/spy.h"
 
