@@ -190,8 +190,3 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wparam, LPA
 }
 
 DWORD GetMessageTime() { return queue().last_message_time; }
-
-DWORD GetTickCount() {
-    return static_cast<DWORD>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now().time_since_epoch()).count());
-}

@@ -75,3 +75,9 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
     list.erase(it);
     return TRUE;
 }
+
+// Milliseconds on the backend's clock, as message times are.
+DWORD GetTickCount() {
+    return static_cast<DWORD>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now().time_since_epoch()).count());
+}

@@ -56,8 +56,8 @@ void on_motion(x11_state& s, const xcb_motion_notify_event_t* e) {
 
 void on_expose(x11_state& s, const xcb_expose_event_t* e) {
     x11_window* w = s.find(e->window);
-    if (w == nullptr || !w->shown) return;
-    w->shown->redraw({e->x, e->y, e->x + e->width, e->y + e->height},
+    if (w == nullptr || !w->pixels) return;
+    w->pixels->redraw({e->x, e->y, e->x + e->width, e->y + e->height},
                      reinterpret_cast<const xcb_generic_event_t*>(e)->full_sequence);
 }
 

@@ -10,8 +10,8 @@
 namespace display::x11 {
 
 // The stack the programs' work is given when their own is limited to less: about twelve times
-// what the notice was measured to need (76 KiB optimised, 88 KiB with the sanitizers), for the
-// deepest font rasterising and whatever a desktop's theme costs.
+// what a dialog with a picture and a wrapped bold message was measured to need (76 KiB optimised,
+// 88 KiB with the sanitizers), for the deepest font rasterising and whatever a desktop's theme costs.
 inline constexpr std::size_t program_stack_bytes = std::size_t{1} << 20;
 
 // Opens /dev/null on whichever of descriptors 0, 1 and 2 is closed.

@@ -152,7 +152,8 @@ void set_initial_properties(connection& c, xcb_window_t w, const window_traits& 
     set_size_hints(c, w, t);
 
     // A dialog says so first and names the plain kind after it for window managers that do not
-    // know dialogs. It stands alone (no WM_TRANSIENT_FOR): the notice has no owner window.
+    // know dialogs. It stands alone (no WM_TRANSIENT_FOR): the backend is told of no owner window,
+    // so a dialog without a parent on screen is still listed and reachable on its own.
     std::vector<xcb_atom_t> types;
     if (t.dialog) types.push_back(e._NET_WM_WINDOW_TYPE_DIALOG);
     types.push_back(e._NET_WM_WINDOW_TYPE_NORMAL);

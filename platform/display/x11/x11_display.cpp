@@ -103,13 +103,13 @@ void x11_display::create_window(window_id id, const window_traits& traits) {
     w.id = id;
     w.xid = xid;
     w.traits = traits;
-    w.shown = std::make_unique<presenter>(c, xid, s_.format, s_.shm, width, height);
+    w.pixels = std::make_unique<presenter>(c, xid, s_.format, s_.shm, width, height);
     if (started_) show_cursor(w);
 }
 
 void x11_display::destroy(x11_window& w) {
     const xcb_window_t xid = w.xid;
-    w.shown.reset();
+    w.pixels.reset();
     xcb_destroy_window(s_.conn->get(), xid);
     s_.windows.erase(xid);
 }
@@ -122,7 +122,7 @@ void x11_display::show_window(window_id id, bool visible) {
     if (visible) {
         // A window goes up with its first frame rather than blank before it; one that has shown
         // a frame already is mapped at once, and its copy answers the Expose.
-        if (w->shown->has_frame()) xcb_map_window(c.get(), w->xid);
+        if (w->pixels->has_frame()) xcb_map_window(c.get(), w->xid);
         else w->map_pending = true;
         return;
     }
@@ -193,7 +193,7 @@ void x11_display::present(window_id id, const gdi::surface& pixels, const gdi::r
     x11_window* w = s_.find_id(id);
     if (w == nullptr) return;
     map_if_pending(*w); // first: a put to a window that is not mapped is lost
-    w->shown->present(pixels, dirty);
+    w->pixels->present(pixels, dirty);
 }
 
 void x11_display::map_if_pending(x11_window& w) {

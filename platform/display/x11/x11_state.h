@@ -31,7 +31,7 @@ struct x11_window {
     bool focused = false;
     cursor_shape cursor = cursor_shape::arrow;
     bool cursor_shown = false; // `cursor` is set on the window
-    std::unique_ptr<presenter> shown;
+    std::unique_ptr<presenter> pixels; // puts the program's frames into the window
 };
 
 struct x11_state {
