@@ -29,34 +29,37 @@ void CStyledLabel::OnPaint() {
     const int nOldBkMode = pDC->SetBkMode(TRANSPARENT);
     const COLORREF crOldText = pDC->SetTextColor(m_crText);
     CFont* pOldFont = pDC->SelectObject(&m_font);
-
     // A transparent label leaves what lies beneath it as the background.
-    if (!m_bTransparent) {
-        if (m_bGradient)
-            PaintGradient(pDC, &rect, m_crFill, m_crGradientEnd, GRADIENT_MAX_BANDS);
-        else
-            pDC->FillRect(&rect, CBrush::FromHandle(m_hFillBrush != nullptr ? m_hFillBrush : m_hFaceBrush));
-    }
+    if (!m_bTransparent) PaintBackground(pDC, &rect);
+    PaintText(pDC, rect, strText);
+    pDC->SetBkMode(nOldBkMode);
+    pDC->SelectObject(pOldFont);
+    pDC->SetTextColor(crOldText);
 
+    if (!m_bTransparent) {
+        dc.BitBlt(0, 0, rect.Width(), rect.Height(), &dcOffscreen, 0, 0, SRCCOPY);
+        // The bitmap is still selected: only deleting the context frees it for deletion.
+        dcOffscreen.DeleteDC();
+        bmpOffscreen.DeleteObject();
+    }
+}
+
+void CStyledLabel::PaintBackground(CDC* pDC, LPCRECT lpRect) {
+    if (m_bGradient)
+        PaintGradient(pDC, lpRect, m_crFill, m_crGradientEnd, GRADIENT_MAX_BANDS);
+    else
+        pDC->FillRect(lpRect, CBrush::FromHandle(m_hFillBrush != nullptr ? m_hFillBrush : m_hFaceBrush));
+}
+
+// The text in the label's colour and font (already selected), turned, or laid out by the static
+// styles with its relief over it.
+void CStyledLabel::PaintText(CDC* pDC, CRect rect, const CString& strText) {
     // The hidden phase of blinking text takes the fill brush's colour, so that the text vanishes
     // into a solid fill; without a fill brush the zeroed description gives black.
     LOGBRUSH logBrush;
     std::memset(&logBrush, 0, sizeof(logBrush));
     if (m_hFillBrush != nullptr) ::GetObject(m_hFillBrush, sizeof(LOGBRUSH), &logBrush);
     if (!m_bBlinkPhase && m_nBlinkMode == BlinkMode::BlinkText) pDC->SetTextColor(logBrush.lbColor);
-
-    const DWORD dwStyle = GetStyle();
-    UINT nFormat;
-    switch (dwStyle & SS_TYPEMASK) {
-    case SS_CENTER: nFormat = DT_CENTER | DT_WORDBREAK; break;
-    case SS_RIGHT: nFormat = DT_RIGHT | DT_WORDBREAK; break;
-    case SS_LEFTNOWORDWRAP: nFormat = DT_LEFT; break;
-    default: nFormat = DT_WORDBREAK; break;
-    }
-    // A centred image means centred text: on one line in the middle, unless the text breaks its
-    // own lines, which a single line would lose.
-    if ((dwStyle & SS_CENTERIMAGE) != 0)
-        nFormat = strText.Find("\r\n") >= 0 ? DT_CENTER : DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 
     if (m_bRotated) {
         // The font's escapement turns the run about the start of its baseline, which is placed
@@ -67,26 +70,29 @@ void CStyledLabel::OnPaint() {
         pDC->TextOut(0, 0, strText);
         pDC->SetViewportOrg(ptOldOrg);
         pDC->SetTextAlign(nOldAlign);
-    } else {
-        pDC->DrawText(strText, &rect, nFormat);
-        if (m_bRelief) {
-            // The second pass lies over the first, offset by one pixel, in its own colour.
-            pDC->SetTextColor(m_crRelief);
-            if (m_bReliefDownRight) rect.OffsetRect(1, 1);
-            else rect.OffsetRect(-1, -1);
-            pDC->DrawText(strText, &rect, nFormat);
-        }
+        return;
     }
+    const UINT nFormat = TextFormat(GetStyle(), strText);
+    pDC->DrawText(strText, &rect, nFormat);
+    if (m_bRelief) {
+        // The second pass lies over the first, offset by one pixel, in its own colour.
+        pDC->SetTextColor(m_crRelief);
+        if (m_bReliefDownRight) rect.OffsetRect(1, 1);
+        else rect.OffsetRect(-1, -1);
+        pDC->DrawText(strText, &rect, nFormat);
+    }
+}
 
-    pDC->SetBkMode(nOldBkMode);
-    pDC->SelectObject(pOldFont);
-    pDC->SetTextColor(crOldText);
-
-    if (!m_bTransparent) {
-        dc.BitBlt(0, 0, rect.Width(), rect.Height(), &dcOffscreen, 0, 0, SRCCOPY);
-        // The bitmap is still selected: only deleting the context frees it for deletion.
-        dcOffscreen.DeleteDC();
-        bmpOffscreen.DeleteObject();
+UINT CStyledLabel::TextFormat(DWORD dwStyle, const CString& strText) {
+    // A centred image means centred text: on one line in the middle, unless the text breaks its
+    // own lines, which a single line would lose.
+    if ((dwStyle & SS_CENTERIMAGE) != 0)
+        return strText.Find("\r\n") >= 0 ? DT_CENTER : DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+    switch (dwStyle & SS_TYPEMASK) {
+    case SS_CENTER: return DT_CENTER | DT_WORDBREAK;
+    case SS_RIGHT: return DT_RIGHT | DT_WORDBREAK;
+    case SS_LEFTNOWORDWRAP: return DT_LEFT;
+    default: return DT_WORDBREAK;
     }
 }
 

@@ -47,6 +47,10 @@ protected:
 
     void RebuildFont();
     void Redraw();
+    // The paint's steps: the background (opaque labels only), the text, and the text's layout.
+    void PaintBackground(CDC* pDC, LPCRECT lpRect);
+    void PaintText(CDC* pDC, CRect rect, const CString& strText);
+    static UINT TextFormat(DWORD dwStyle, const CString& strText);
     void PaintGradient(CDC* pDC, LPCRECT lpRect, COLORREF crStart, COLORREF crEnd, int nMaxBands);
 
     afx_msg void OnTimer(UINT_PTR nIDEvent);
