@@ -98,60 +98,42 @@ void wrap(const std::vector<marked>& chars, const font_instance& font, long long
 
 LONG clamp_long(long long v) { return static_cast<LONG>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
 
-} // namespace
-
-int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
-    if (text == nullptr || rect == nullptr) return 0;
-    const dc_object* dc = find_dc(hdc);
-    if (dc == nullptr) return 0;
-    const auto font = selected_font(*dc);
-    if (!font) return 0;
-    const font_instance& inst = font->instance;
-    const TEXTMETRIC& tm = inst.metrics;
-
-    const std::string_view all(text, length < 0 ? std::strlen(text) : static_cast<std::size_t>(length));
+// The text broken into the lines DrawText shows: at its own line breaks unless it is one line,
+// and at word boundaries within `width` when it wraps; prefixes stripped unless DT_NOPREFIX.
+std::vector<line> lay_out(std::string_view all, UINT format, const font_instance& inst, long long width) {
     const bool single = (format & DT_SINGLELINE) != 0;
     std::string joined;
     std::vector<line> lines;
     for (const std::string_view source : split_lines(all, single, joined)) {
         const auto chars = strip_prefixes(source, (format & DT_NOPREFIX) == 0);
         if (!single && (format & DT_WORDBREAK))
-            wrap(chars, inst, static_cast<long long>(rect->right) - rect->left, lines);
+            wrap(chars, inst, width, lines);
         else
             lines.push_back(make_line(chars, 0, chars.size(), inst));
     }
+    return lines;
+}
 
-    const long long line_height = tm.tmHeight;
-    const long long total = line_height * static_cast<long long>(lines.size());
-    if (format & DT_CALCRECT) {
-        int widest = 0;
-        for (const line& l : lines) widest = std::max(widest, l.width);
-        rect->right = clamp_long(static_cast<long long>(rect->left) + widest);
-        rect->bottom = clamp_long(static_cast<long long>(rect->top) + total);
-        return static_cast<int>(std::min<long long>(total, INT32_MAX));
-    }
-
-    long long y = rect->top;
-    const bool placed = single && (format & (DT_VCENTER | DT_BOTTOM));
-    if (single && (format & DT_VCENTER))
-        y = (static_cast<long long>(rect->top) + rect->bottom - line_height) / 2;
-    else if (single && (format & DT_BOTTOM))
-        y = rect->bottom - line_height;
-    const long long result = placed ? y + line_height - rect->top : total;
-
+// Draws the lines from `top` down, each placed across `rect` by the format, with the underline
+// of its prefixed characters. Returns false when the context cannot be drawn on.
+bool draw_lines(HDC hdc, const dc_object& dc, const text_font& font, const std::vector<line>& lines,
+                const RECT& rect, long long top, UINT format) {
     const auto c = canvas::open(hdc);
-    if (!c) return 0;
-    const RECT limit = (format & DT_NOCLIP) ? c->target().bounds() : c->to_surface(*rect);
-    run_paint paint{to_pixel(dc->text_color), std::nullopt, font->log.lfUnderline != 0, font->log.lfStrikeOut != 0};
-    if (dc->bk_mode == OPAQUE) paint.background = to_pixel(dc->bk_color);
+    if (!c) return false;
+    const font_instance& inst = font.instance;
+    const TEXTMETRIC& tm = inst.metrics;
+    const RECT limit = (format & DT_NOCLIP) ? c->target().bounds() : c->to_surface(rect);
+    run_paint paint{to_pixel(dc.text_color), std::nullopt, font.log.lfUnderline != 0, font.log.lfStrikeOut != 0};
+    if (dc.bk_mode == OPAQUE) paint.background = to_pixel(dc.bk_color);
     const POINT offset = c->offset();
 
+    long long y = top;
     for (const line& l : lines) {
-        long long x = rect->left;
+        long long x = rect.left;
         if (format & DT_CENTER)
-            x = (static_cast<long long>(rect->left) + rect->right - l.width) / 2;
+            x = (static_cast<long long>(rect.left) + rect.right - l.width) / 2;
         else if (format & DT_RIGHT)
-            x = static_cast<long long>(rect->right) - l.width;
+            x = static_cast<long long>(rect.right) - l.width;
         const baseline_point origin{static_cast<double>(x + offset.x), static_cast<double>(y + tm.tmAscent + offset.y)};
         draw_run(*c, inst, l.text, origin, 0, paint, limit);
         // The prefix underline is one pixel on the underline's top row, under its character only.
@@ -162,7 +144,43 @@ int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
             fill_within(*c, {clamp_long(left), clamp_long(row), clamp_long(left + advance), clamp_long(row + 1)},
                         paint.ink, limit);
         }
-        y += line_height;
+        y += tm.tmHeight;
     }
+    return true;
+}
+
+} // namespace
+
+int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
+    if (text == nullptr || rect == nullptr) return 0;
+    const dc_object* dc = find_dc(hdc);
+    if (dc == nullptr) return 0;
+    const auto font = selected_font(*dc);
+    if (!font) return 0;
+
+    const std::string_view all(text, length < 0 ? std::strlen(text) : static_cast<std::size_t>(length));
+    const std::vector<line> lines =
+        lay_out(all, format, font->instance, static_cast<long long>(rect->right) - rect->left);
+    const long long line_height = font->instance.metrics.tmHeight;
+    const long long total = line_height * static_cast<long long>(lines.size());
+    if (format & DT_CALCRECT) {
+        int widest = 0;
+        for (const line& l : lines) widest = std::max(widest, l.width);
+        rect->right = clamp_long(static_cast<long long>(rect->left) + widest);
+        rect->bottom = clamp_long(static_cast<long long>(rect->top) + total);
+        return static_cast<int>(std::min<long long>(total, INT32_MAX));
+    }
+
+    // One line may sit in the middle or at the bottom; the result is then the height down to it.
+    const bool single = (format & DT_SINGLELINE) != 0;
+    long long y = rect->top;
+    if (single && (format & DT_VCENTER))
+        y = (static_cast<long long>(rect->top) + rect->bottom - line_height) / 2;
+    else if (single && (format & DT_BOTTOM))
+        y = rect->bottom - line_height;
+    const bool placed = single && (format & (DT_VCENTER | DT_BOTTOM));
+    const long long result = placed ? y + line_height - rect->top : total;
+
+    if (!draw_lines(hdc, *dc, *font, lines, *rect, y, format)) return 0;
     return static_cast<int>(std::clamp<long long>(result, INT32_MIN, INT32_MAX));
 }
