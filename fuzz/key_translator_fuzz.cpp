@@ -1,7 +1,8 @@
 // Fuzz target for key translation: real keymaps compiled from the system's XKB data, one or two
 // layouts with or without options, and any sequence of key codes, core modifier and group
-// states, presses and releases. Each event translates to a known virtual key or to nothing,
-// types nothing on release, and translates the same whatever came before it.
+// states, presses and releases. Each event translates to a known virtual key and a scan code
+// that fits lParam, or to nothing, types nothing on release, and translates the same whatever
+// came before it.
 //
 // Input: one byte choosing the keymap (bits 0-2 the first layout, bits 3-5 the second or none,
 // bits 6-7 the options), then four bytes per event: key code, core state (little-endian), and
@@ -63,7 +64,8 @@ key_translator* translator_for(std::uint8_t choice) {
 bool same(const std::optional<key_info>& a, const std::optional<key_info>& b) {
     if (a.has_value() != b.has_value()) return false;
     return !a ||
-           (a->virtual_key == b->virtual_key && a->character == b->character && a->modifiers == b->modifiers);
+           (a->virtual_key == b->virtual_key && a->scan == b->scan && a->character == b->character &&
+            a->modifiers == b->modifiers);
 }
 
 } // namespace
@@ -87,6 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         e.key = t->translate(e.code, e.state, e.down);
         FUZZ_CHECK(!e.key || (e.key->virtual_key > 0 && e.key->virtual_key < 0xFF));
         FUZZ_CHECK(!e.key || e.down || e.key->character == 0);
+        // A scan code fits lParam's eight bits, and only a key with one is extended.
+        FUZZ_CHECK(!e.key || (e.key->scan.code < 0x80 && (e.key->scan.code != 0 || !e.key->scan.extended)));
         events.push_back(e);
     }
     // The translator keeps nothing of one event for the next: backwards, each comes out the same.

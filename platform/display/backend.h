@@ -43,7 +43,7 @@ constexpr bool has(modifier set, modifier m) {
 
 struct event {
     enum class type : std::uint8_t {
-        key_down,       // key: virtual key, character it types (0 for none), modifiers
+        key_down,       // key: virtual key, scan code, character it types (0 for none), modifiers
         key_up,
         mouse_move,     // position in the window's client coordinates
         button_down,    // button: 1 left, 2 middle, 3 right
@@ -61,6 +61,10 @@ struct event {
     type kind;
     window_id window = 0;
     unsigned virtual_key = 0;
+    // Where the key is on the keyboard (platform/display/scan_codes.h); 0 when that is not known.
+    unsigned scan_code = 0;
+    bool extended = false;
+    // What the key types, in Windows-1252; travels here and nowhere else, to TranslateMessage.
     char character = 0;
     modifier modifiers = modifier::none;
     bool repeat = false;

@@ -83,12 +83,15 @@ void key_event(const display::event& e, bool down) {
     const bool alt = has(e.modifiers, display::modifier::alt);
     const bool sys = alt || e.virtual_key == VK_F10;
     const UINT message = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-    // Bits 16-23 would hold a scan code; ours carry the character the key types, which
-    // TranslateMessage turns into WM_CHAR. Bit 29: Alt held; bit 30: repeat; bit 31: release.
-    const auto lparam = static_cast<LPARAM>(1u | (static_cast<unsigned>(static_cast<unsigned char>(e.character)) << 16) |
+    // As the platform lays it out: the repeat count (1: each repeat is a message of its own),
+    // bits 16-23 the scan code, bit 24 an extended key, bit 29 Alt held, bit 30 the key was
+    // already down, bit 31 a release. What the key types goes beside the message, for
+    // TranslateMessage.
+    const auto lparam = static_cast<LPARAM>(1u | (e.scan_code & 0xFFu) << 16 | (e.extended ? 1u << 24 : 0u) |
                                             (alt ? 1u << 29 : 0u) | (e.repeat || !down ? 1u << 30 : 0u) |
                                             (down ? 0u : 1u << 31));
-    post_input(MSG{target->handle, message, e.virtual_key, lparam, GetTickCount(), input().pointer});
+    post_input(MSG{target->handle, message, e.virtual_key, lparam, GetTickCount(), input().pointer},
+               down ? e.character : 0);
 }
 
 void mouse_event(const display::event& e, UINT message) {

@@ -21,7 +21,9 @@ bool cbt_allows_create(HWND hwnd, CREATESTRUCT* cs);
 // Messages and timers (message_queue.cpp, timers.cpp).
 void forget_window(window* w); // drops its queued messages and timers
 void post(const MSG& msg);
-void post_input(const MSG& msg); // input from the display, queued behind posted messages
+// Input from the display, queued behind posted messages; `typed` is the character a key
+// message's key types, which TranslateMessage finds there.
+void post_input(const MSG& msg, char typed = 0);
 std::optional<MSG> next_due_timer(display::clock::time_point now);
 std::optional<display::clock::time_point> next_timer_deadline();
 void kill_timers_of(HWND hwnd);

@@ -9,11 +9,30 @@ namespace user {
 
 namespace {
 
+// A message of the user's input, and what only the queue knows of it: the character its key
+// types, as the display reported it. The program sees the MSG alone, which has no room for it.
+struct input_message {
+    MSG msg;
+    char typed = 0;
+};
+
+const MSG& message_of(const MSG& m) { return m; }
+const MSG& message_of(const input_message& m) { return m.msg; }
+
+bool is_key_press(UINT message) { return message == WM_KEYDOWN || message == WM_SYSKEYDOWN; }
+
 struct queue_state {
     std::deque<MSG> posted;
     // Input waits behind posted messages, so that what TranslateMessage posts for a key comes
     // before the next key.
-    std::deque<MSG> input;
+    std::deque<input_message> input;
+    // The last key presses the program took that type something, oldest first, for
+    // TranslateMessage to find again; a program translates a key soon after it takes it.
+    struct taken_key {
+        input_message key;
+        bool translated = false;
+    };
+    std::deque<taken_key> taken_keys;
     // Raw events from the display, turned into input messages one at a time and only when the
     // program is ready for the next one, so that capture and focus apply as they are then.
     std::deque<display::event> events;
@@ -33,14 +52,49 @@ bool matches(const MSG& m, HWND filter, UINT first, UINT last) {
     return m.message >= first && m.message <= last;
 }
 
-std::optional<MSG> take_from(std::deque<MSG>& q, HWND filter, UINT first, UINT last, bool remove) {
+template <class Entry>
+std::optional<Entry> take_from(std::deque<Entry>& q, HWND filter, UINT first, UINT last, bool remove) {
     for (auto it = q.begin(); it != q.end(); ++it) {
-        if (!matches(*it, filter, first, last)) continue;
-        MSG m = *it;
+        if (!matches(message_of(*it), filter, first, last)) continue;
+        Entry e = *it;
         if (remove) q.erase(it);
-        return m;
+        return e;
     }
     return std::nullopt;
+}
+
+std::optional<MSG> take_input(HWND filter, UINT first, UINT last, bool remove) {
+    auto e = take_from(queue().input, filter, first, last, remove);
+    if (!e) return std::nullopt;
+    if (remove && e->typed != 0 && is_key_press(e->msg.message)) {
+        constexpr std::size_t kept = 16;
+        auto& taken = queue().taken_keys;
+        taken.push_back({*e});
+        if (taken.size() > kept) taken.pop_front();
+    }
+    return e->msg;
+}
+
+// The character the key of this press types, found by the message's own fields, so that a copy
+// finds it too; 0 for a press the queue never delivered. Presses alike in every field (the same
+// key in the same millisecond) are told apart by order: the oldest not yet translated first,
+// else the last one taken, else one still waiting in the queue.
+char typed_by(const MSG& key) {
+    const auto same = [&](const input_message& e) {
+        const MSG& m = e.msg;
+        return m.message == key.message && m.wParam == key.wParam && m.lParam == key.lParam && m.time == key.time;
+    };
+    auto& taken = queue().taken_keys;
+    for (auto& t : taken)
+        if (!t.translated && same(t.key)) {
+            t.translated = true;
+            return t.key.typed;
+        }
+    for (auto t = taken.rbegin(); t != taken.rend(); ++t)
+        if (same(t->key)) return t->key.typed;
+    for (const input_message& e : queue().input)
+        if (same(e)) return e.typed;
+    return 0;
 }
 
 // Takes whatever the backend has already reported, without waiting.
@@ -64,7 +118,7 @@ std::optional<MSG> find_message(HWND filter, UINT first, UINT last, bool remove)
     drain_backend();
     for (;;) {
         if (auto m = take_from(queue().posted, filter, first, last, remove)) return m;
-        if (auto m = take_from(queue().input, filter, first, last, remove)) return m;
+        if (auto m = take_input(filter, first, last, remove)) return m;
         if (queue().events.empty()) break;
         const display::event e = queue().events.front();
         queue().events.pop_front();
@@ -85,11 +139,12 @@ std::optional<MSG> find_message(HWND filter, UINT first, UINT last, bool remove)
 } // namespace
 
 void post(const MSG& msg) { queue().posted.push_back(msg); }
-void post_input(const MSG& msg) { queue().input.push_back(msg); }
+void post_input(const MSG& msg, char typed) { queue().input.push_back({msg, typed}); }
 
 void forget_window(window* w) {
-    for (std::deque<MSG>* q : {&queue().posted, &queue().input})
-        q->erase(std::remove_if(q->begin(), q->end(), [&](const MSG& m) { return m.hwnd == w->handle; }), q->end());
+    const auto of_window = [&](const auto& e) { return message_of(e).hwnd == w->handle; };
+    std::erase_if(queue().posted, of_window);
+    std::erase_if(queue().input, of_window);
     kill_timers_of(w->handle);
 }
 
@@ -176,12 +231,17 @@ LRESULT DispatchMessage(const MSG* msg) {
 }
 
 BOOL TranslateMessage(const MSG* msg) {
-    if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
-    // The backend reports the character a key types; it travels in the scan-code field.
-    const char c = static_cast<char>((msg->lParam >> 16) & 0xFF);
-    if (c == 0) return FALSE;
-    post(MSG{msg->hwnd, msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
-             static_cast<WPARAM>(static_cast<unsigned char>(c)), msg->lParam, msg->time, msg->pt});
+    if (msg == nullptr) return FALSE;
+    const UINT m = msg->message;
+    if (m != WM_KEYDOWN && m != WM_SYSKEYDOWN && m != WM_KEYUP && m != WM_SYSKEYUP) return FALSE;
+    // The real platform works the character out from the key and the keyboard's state; here the
+    // display said what the key typed, and the queue kept that with the key's message. A press
+    // the queue never delivered (one the program made up) types nothing.
+    if (is_key_press(m))
+        if (const char c = typed_by(*msg); c != 0)
+            post(MSG{msg->hwnd, m == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR,
+                     static_cast<WPARAM>(static_cast<unsigned char>(c)), msg->lParam, msg->time, msg->pt});
+    // Key messages count as translated whether they typed or not, as on the real platform.
     return TRUE;
 }
 

@@ -1,5 +1,5 @@
 // Key translation on real keymaps compiled from the system's XKB data, as the server would
-// hand them over: which virtual key, character and modifiers each key event becomes.
+// hand them over: which virtual key, scan code, character and modifiers each key event becomes.
 #include "platform/display/x11/key_translator.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +106,44 @@ TEST(KeyTranslation, OtherLayoutsKeepTheirOwnKeysAndCharacters) {
     ASSERT_TRUE(us_ru.translator);
     check(*us_ru.translator, {"Cyrillic N key", key_n, second_group, true, 'N', 0, modifier::none});
     check(*us_ru.translator, {"Cyrillic layout, Enter", key_return, second_group, true, 0x0D, '\r', modifier::none});
+}
+
+// A key's scan code is where it is, whatever it types: the first key of the home row is 0x1E on
+// every layout, and the keypad's keys keep theirs when Num Lock is off and they move the cursor.
+TEST(KeyTranslation, ScanCodesFollowTheKeysPositionNotTheLayout) {
+    constexpr xkb_keycode_t key_kp_7 = 79, key_control_r = 105, key_home = 110;
+    struct scan_case {
+        const char* what;
+        const char* layout;
+        xkb_keycode_t code;
+        std::uint16_t state;
+        unsigned vk;
+        display::scan_code scan;
+    } cases[] = {
+        {"US A", "us", key_a, 0, 'A', {0x1E}},
+        {"French Q, where the US A is", "fr", key_a, 0, 'Q', {0x1E}},
+        {"German Z, where the US Y is", "de", key_y, 0, 'Z', {0x15}},
+        {"Enter", "us", key_return, 0, 0x0D, {0x1C}},
+        {"keypad Enter is extended", "us", key_kp_enter, 0, 0x0D, {0x1C, true}},
+        {"the right Ctrl is extended", "us", key_control_r, 0, 0x11, {0x1D, true}},
+        {"Home is extended", "us", key_home, 0, 0x24, {0x47, true}},
+        {"keypad 7 without Num Lock moves Home but is not extended", "us", key_kp_7, 0, 0x24, {0x47}},
+        {"an arrow", "us", key_up, 0, 0x26, {0x48, true}},
+        {"Escape, Cyrillic active", "us,ru", key_esc, second_group, 0x1B, {0x01}},
+        {"the key beside Shift", "de", key_menu_less, 0, 0xE2, {0x56}},
+    };
+    for (const scan_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        keymap_fixture map(c.layout);
+        ASSERT_TRUE(map.translator);
+        for (const bool down : {true, false}) {
+            auto k = map.translator->translate(c.code, c.state, down);
+            ASSERT_TRUE(k.has_value());
+            EXPECT_EQ(k->virtual_key, c.vk);
+            EXPECT_EQ(k->scan.code, c.scan.code);
+            EXPECT_EQ(k->scan.extended, c.scan.extended);
+        }
+    }
 }
 
 TEST(KeyTranslation, KeysWithoutAVirtualKeyAreNotReported) {

@@ -1,5 +1,7 @@
 #include "platform/display/headless/headless_display.h"
 
+#include "platform/display/scan_codes.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -100,8 +102,18 @@ void headless_display::destroy_from_outside(window_id w) {
 }
 
 void headless_display::press_key(window_id w, unsigned virtual_key, char character, modifier m) {
-    inject({event::type::key_down, w, virtual_key, character, m});
-    inject({event::type::key_up, w, virtual_key, 0, m});
+    event e{event::type::key_down, w};
+    e.virtual_key = virtual_key;
+    if (const auto scan = us_scan_code_of(virtual_key)) {
+        e.scan_code = scan->code;
+        e.extended = scan->extended;
+    }
+    e.character = character;
+    e.modifiers = m;
+    inject(e);
+    e.kind = event::type::key_up;
+    e.character = 0;
+    inject(e);
 }
 
 void headless_display::move_mouse(window_id w, int x, int y) {

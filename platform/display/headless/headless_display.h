@@ -47,7 +47,8 @@ public:
 
     // ---- The test's side ----
     void inject(const event& e) { queue_.push_back(e); }
-    // A key pressed and released, typing `character` (0 for none).
+    // A key pressed and released, typing `character` (0 for none), on a US keyboard: the key
+    // that gives `virtual_key` there is the one pressed.
     void press_key(window_id w, unsigned virtual_key, char character = 0, modifier m = modifier::none);
     void move_mouse(window_id w, int x, int y);
     // Left button down and up at the same place, after moving there.

@@ -24,6 +24,8 @@ void on_key(x11_state& s, const xcb_key_press_event_t* e, bool down) {
     if (!k) return;
     event out{down ? event::type::key_down : event::type::key_up, w->id};
     out.virtual_key = k->key.virtual_key;
+    out.scan_code = k->key.scan.code;
+    out.extended = k->key.scan.extended;
     out.character = k->key.character;
     out.modifiers = k->key.modifiers;
     out.repeat = k->repeat;

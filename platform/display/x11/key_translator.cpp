@@ -49,6 +49,10 @@ std::optional<key_info> key_translator::translate(xkb_keycode_t code, std::uint1
 
     key_info k;
     k.virtual_key = vk;
+    // The key's position, not what it types, names its scan code: a layout moves characters
+    // between keys, never the keys.
+    if (const char* position = xkb_keymap_key_get_name(keymap_, code))
+        k.scan = scan_code_at(position).value_or(scan_code{});
     if (down) {
         char32_t c = xkb_state_key_get_utf32(state_, code);
         // Shift+Tab is its own keysym, which types nothing; on the platform it still types a tab.

@@ -1,9 +1,11 @@
 // Turns a key event (key code and the modifier state the server reported with it) into what the
-// window manager wants: the key's virtual key, the character it types, and the modifiers held.
+// window manager wants: the key's virtual key and scan code, the character it types, and the
+// modifiers held.
 // It works on any xkbcommon keymap, so tests can build one from names without a server.
 #pragma once
 
 #include "platform/display/backend.h"
+#include "platform/display/scan_codes.h"
 
 #include <xkbcommon/xkbcommon.h>
 
@@ -14,6 +16,7 @@ namespace display::x11 {
 
 struct key_info {
     unsigned virtual_key = 0;
+    scan_code scan;     // by the key's position; 0 for a key the PC keyboard does not have
     char character = 0; // Windows-1252; 0 for none, and always 0 on release
     modifier modifiers = modifier::none;
 };
