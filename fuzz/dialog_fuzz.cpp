@@ -7,6 +7,7 @@
 #include "platform/display/headless/headless_display.h"
 #include "platform/gdi/object_handles.h"
 #include "platform/user/dialog_manager.h"
+#include "platform/user/start.h"
 #include "platform/user/window.h"
 
 #include <cstddef>
@@ -36,6 +37,7 @@ void pump(HWND dialog) {
 
 display::headless_display& screen() {
     static display::headless_display* d = [] {
+        user::start();
         auto owned = std::make_unique<display::headless_display>();
         display::headless_display* raw = owned.get();
         display::install(std::move(owned));

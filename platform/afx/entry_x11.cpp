@@ -5,10 +5,12 @@
 #include "platform/afx/afxwin.h"
 #include "platform/display/x11/process_start.h"
 #include "platform/display/x11/x11_display.h"
+#include "platform/user/start.h"
 
 int main(int argc, char** argv) {
     display::x11::open_standard_descriptors();
     return display::x11::run_with_enough_stack([&] {
+        user::start();
         if (!display::install_x11()) return 1;
         std::string command_line = AfxCommandLineFrom(argc, argv);
         int code;

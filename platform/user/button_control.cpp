@@ -167,20 +167,4 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     }
 }
 
-void register_system_classes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    init_system_brushes();
-    WNDCLASS wc{};
-    wc.lpfnWndProc = static_proc;
-    wc.cbWndExtra = static_cast<int>(2 * sizeof(LONG_PTR));
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = "Static";
-    register_class(wc);
-    wc.lpfnWndProc = button_proc;
-    wc.lpszClassName = "Button";
-    register_class(wc);
-}
-
 } // namespace user

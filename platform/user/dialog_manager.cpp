@@ -17,7 +17,6 @@ namespace user {
 
 namespace {
 
-constexpr char dialog_class_name[] = "#32770";
 constexpr char measuring_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 struct dialog_state {
@@ -122,21 +121,6 @@ void send_command(HWND dialog, int id) {
                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-LRESULT dialog_class_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    return DefDlgProc(hwnd, message, wparam, lparam);
-}
-
-void register_dialog_class() {
-    static bool done = false;
-    if (done) return;
-    WNDCLASS wc{};
-    wc.lpfnWndProc = dialog_class_proc;
-    wc.cbWndExtra = DLGWINDOWEXTRA;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = dialog_class_name;
-    done = RegisterClass(&wc) != 0;
-}
-
 // Messages whose result a dialog procedure returns directly rather than through DWLP_MSGRESULT.
 bool returns_directly(UINT message) {
     return message == WM_INITDIALOG || message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN ||
@@ -149,7 +133,6 @@ HWND create_dialog(std::span<const std::uint8_t> template_bytes, HINSTANCE insta
                    LPARAM init_param) {
     const auto tpl = resources::parse_dialog_template(template_bytes);
     if (!tpl) return nullptr;
-    register_dialog_class();
     if (parent != nullptr && !IsWindow(parent)) return nullptr;
 
     HFONT font = nullptr;

@@ -11,7 +11,9 @@ namespace user {
 // Classes and windows (window_table.cpp).
 window_class* find_class(LPCSTR name);
 ATOM register_class(const WNDCLASS& wc);
+// "Static", "Button" and the dialog class (system_classes.cpp). Done once, at start-up.
 void register_system_classes();
+inline constexpr char dialog_class_name[] = "#32770";
 HWND create_window(const CREATESTRUCT& cs, window_class* cls);
 bool destroy_window(window* w);
 
@@ -67,8 +69,9 @@ void release_input_state(window* w);
 void dispatch_backend_event(const display::event& e);
 window* window_at(window* top, POINT surface_point, LRESULT* hit);
 
-// System colours (system_colours.cpp).
-void init_system_brushes();
+// System colours (system_colours.cpp): their brushes made, and the drawing services told what a
+// brush of COLOR_x + 1 is. Done once, at start-up.
+void install_system_colours();
 
 // Built-in controls.
 LRESULT static_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);

@@ -46,12 +46,8 @@ struct colour_table {
         RGB(49, 106, 197),  // COLOR_MENUHILIGHT
         RGB(236, 233, 216), // COLOR_MENUBAR
     };
+    // Made at start-up.
     std::array<HBRUSH, SYS_COLOR_COUNT> brushes{};
-
-    colour_table() {
-        for (int i = 0; i < SYS_COLOR_COUNT; ++i) brushes[i] = gdi::create_permanent_brush(colours[i]);
-        gdi::set_system_brush_resolver([](int index) { return GetSysColorBrush(index); });
-    }
 };
 
 colour_table& table() {
@@ -61,7 +57,12 @@ colour_table& table() {
 
 } // namespace
 
-void init_system_brushes() { table(); }
+void install_system_colours() {
+    colour_table& t = table();
+    for (std::size_t i = 0; i < t.brushes.size(); ++i) t.brushes[i] = gdi::create_permanent_brush(t.colours[i]);
+    // A brush of COLOR_x + 1 stands for the colour's brush wherever the drawing services take one.
+    gdi::set_system_brush_resolver([](int index) { return GetSysColorBrush(index); });
+}
 
 } // namespace user
 

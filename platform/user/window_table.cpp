@@ -46,7 +46,6 @@ window_class* find_class(LPCSTR name) {
         if (atom < first_atom || atom - first_atom >= list.size()) return nullptr;
         return list[atom - first_atom].get();
     }
-    register_system_classes();
     for (auto& c : list)
         if (c && strcasecmp(c->name.c_str(), name) == 0) return c.get();
     return nullptr;

@@ -4,6 +4,7 @@
 #ifndef _WIN32
 #include "platform/display/headless/headless_display.h"
 #include "platform/gdi/png_writer.h"
+#include "platform/user/start.h"
 #endif
 
 #include <cstdint>
@@ -22,6 +23,7 @@ void close_desktop() {}
 display::headless_display* screen = nullptr;
 
 void open_desktop() {
+    user::start();
     auto d = std::make_unique<display::headless_display>(display::headless_display::options{});
     screen = d.get();
     display::install(std::move(d));

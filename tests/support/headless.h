@@ -5,6 +5,7 @@
 #include "platform/display/headless/headless_display.h"
 #include "platform/gdi/object_handles.h"
 #include "platform/user/winuser.h"
+#include "platform/user/start.h"
 #include "tests/support/spy.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ namespace test {
 class headless : public ::testing::Test {
 protected:
     void SetUp() override {
+        // As a program's entry does; the first fixture of a process starts the platform.
+        user::start();
         auto d = std::make_unique<display::headless_display>(options());
         screen = d.get();
         display::install(std::move(d));

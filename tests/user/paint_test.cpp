@@ -245,6 +245,7 @@ namespace {
 
 TEST(PaintCheck, NamesWhatAPaintLeftChanged) {
     user::check_paints_restore_context(true);
+    user::start();
     auto owned = std::make_unique<display::headless_display>();
     display::install(std::move(owned));
     test::spy::register_class();

@@ -11,6 +11,7 @@
 #include "platform/display/x11/process_start.h"
 #include "platform/display/x11/x11_display.h"
 #include "platform/gdi/png_writer.h"
+#include "platform/user/start.h"
 #include "platform/user/winuser.h"
 
 #include <algorithm>
@@ -94,6 +95,7 @@ HWND make_dialog(HFONT& font) {
 }
 
 int snapshot(const char* path) {
+    user::start();
     auto owned = std::make_unique<display::headless_display>();
     display::headless_display* screen = owned.get();
     display::install(std::move(owned));
@@ -119,6 +121,7 @@ int show() {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
         return 1;
     }
+    user::start();
     display::install(std::move(x11));
     HFONT font = nullptr;
     HWND dialog = make_dialog(font);

@@ -8,6 +8,7 @@
 #include "platform/display/x11/process_start.h"
 #include "platform/display/x11/x11_display.h"
 #include "platform/gdi/png_writer.h"
+#include "platform/user/start.h"
 
 #include <cstdio>
 #include <cstring>
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
         snapshot = argv[2];
     else if (argc != 1)
         return usage();
+    user::start();
 
     if (!snapshot.empty()) {
         auto headless = std::make_unique<display::headless_display>();

@@ -3,6 +3,7 @@
 #include "platform/afx/afxwin.h"
 #include "platform/display/headless/headless_display.h"
 #include "platform/gdi/png_writer.h"
+#include "platform/user/start.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     }
     if (out.empty()) return usage();
 
+    user::start();
     auto owned = std::make_unique<display::headless_display>(options);
     display::headless_display* screen = owned.get();
     display::install(std::move(owned));
