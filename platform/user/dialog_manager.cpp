@@ -129,32 +129,40 @@ bool returns_directly(UINT message) {
 
 } // namespace
 
-HWND create_dialog(std::span<const std::uint8_t> template_bytes, HINSTANCE instance, HWND parent, DLGPROC proc,
-                   LPARAM init_param) {
-    const auto tpl = resources::parse_dialog_template(template_bytes);
-    if (!tpl) return nullptr;
-    if (parent != nullptr && !IsWindow(parent)) return nullptr;
+namespace {
 
-    HFONT font = nullptr;
-    if ((tpl->style & DS_SETFONT) != 0) {
-        LOGFONT lf{};
-        lf.lfHeight = -MulDiv(tpl->point_size, gdi::display_dpi(), 72);
-        lf.lfWeight = tpl->weight;
-        lf.lfItalic = tpl->italic;
-        lf.lfCharSet = tpl->charset;
-        std::strncpy(lf.lfFaceName, tpl->typeface.c_str(), LF_FACESIZE - 1);
-        font = CreateFontIndirect(&lf);
-    }
-    const SIZE units = base_units(font);
-    RECT r = map_units({tpl->x, tpl->y, tpl->x + tpl->cx, tpl->y + tpl->cy}, units.cx, units.cy);
-    if (parent != nullptr && (tpl->style & DS_ABSALIGN) == 0) {
+using resources::dialog_template;
+
+// The font the template names (DS_SETFONT), made for the dialog, which owns it; null for none.
+HFONT template_font(const dialog_template& tpl) {
+    if ((tpl.style & DS_SETFONT) == 0) return nullptr;
+    LOGFONT lf{};
+    lf.lfHeight = -MulDiv(tpl.point_size, gdi::display_dpi(), 72);
+    lf.lfWeight = tpl.weight;
+    lf.lfItalic = tpl.italic;
+    lf.lfCharSet = tpl.charset;
+    std::strncpy(lf.lfFaceName, tpl.typeface.c_str(), LF_FACESIZE - 1);
+    return CreateFontIndirect(&lf);
+}
+
+// Where the dialog goes: its dialog units in pixels, from the parent's client area unless
+// DS_ABSALIGN, and a top-level dialog on the work area.
+RECT dialog_rect(const dialog_template& tpl, SIZE units, HWND parent) {
+    RECT r = map_units({tpl.x, tpl.y, tpl.x + tpl.cx, tpl.y + tpl.cy}, units.cx, units.cy);
+    if (parent != nullptr && (tpl.style & DS_ABSALIGN) == 0) {
         POINT origin{r.left, r.top};
         ClientToScreen(parent, &origin);
         OffsetRect(&r, origin.x - r.left, origin.y - r.top);
     }
-    if ((tpl->style & WS_CHILD) == 0) r = kept_on_work_area(r);
-    std::string class_name = dialog_class_name;
-    if (!tpl->window_class.text.empty()) class_name = tpl->window_class.text;
+    if ((tpl.style & WS_CHILD) == 0) r = kept_on_work_area(r);
+    return r;
+}
+
+// The dialog's own window, hidden while its controls are made, with the state DefDlgProc keeps
+// for it and its font. Null when it cannot be made; the font is deleted then.
+HWND make_dialog_window(const dialog_template& tpl, HINSTANCE instance, HWND parent, DLGPROC proc, HFONT font,
+                        SIZE units) {
+    const std::string class_name = tpl.window_class.text.empty() ? dialog_class_name : tpl.window_class.text;
     // The dialog's state, and the font made for it, go when DefDlgProc sees the window go, which
     // only a class made for dialogs promises: one that keeps the dialog's extra bytes.
     WNDCLASS dialog_class{};
@@ -162,7 +170,8 @@ HWND create_dialog(std::span<const std::uint8_t> template_bytes, HINSTANCE insta
         DeleteObject(font);
         return nullptr;
     }
-    HWND dialog = CreateWindowEx(tpl->ex_style, class_name.c_str(), tpl->title.c_str(), tpl->style & ~WS_VISIBLE,
+    const RECT r = dialog_rect(tpl, units, parent);
+    HWND dialog = CreateWindowEx(tpl.ex_style, class_name.c_str(), tpl.title.c_str(), tpl.style & ~WS_VISIBLE,
                                  r.left, r.top, r.right - r.left, r.bottom - r.top, parent, nullptr, instance, nullptr);
     if (dialog == nullptr) {
         DeleteObject(font);
@@ -175,36 +184,62 @@ HWND create_dialog(std::span<const std::uint8_t> template_bytes, HINSTANCE insta
     st.base_x = units.cx;
     st.base_y = units.cy;
     if (font != nullptr) SendMessage(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    return dialog;
+}
 
-    for (const resources::dialog_item& item : tpl->items) {
+// One control for each item, in the dialog's font; a default push button becomes the dialog's
+// default. False when a control cannot be made.
+bool make_controls(HWND dialog, const dialog_template& tpl, HINSTANCE instance, HFONT font, SIZE units) {
+    for (const resources::dialog_item& item : tpl.items) {
         const char* cls = item.window_class.ordinal ? predefined_class(*item.window_class.ordinal)
                                                     : item.window_class.text.c_str();
-        const RECT ir = map_units({item.x, item.y, item.x + item.cx, item.y + item.cy}, units.cx, units.cy);
-        HWND control =
-            cls == nullptr
-                ? nullptr
-                : CreateWindowEx(item.ex_style, cls, item.title.text.c_str(), item.style | WS_CHILD, ir.left, ir.top,
-                                 ir.right - ir.left, ir.bottom - ir.top, dialog,
-                                 reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(item.id)), instance,
-                                 item.creation_data.empty() ? nullptr : const_cast<std::uint8_t*>(item.creation_data.data()));
-        if (control == nullptr) {
-            DestroyWindow(dialog);
-            return nullptr;
-        }
+        if (cls == nullptr) return false;
+        const RECT r = map_units({item.x, item.y, item.x + item.cx, item.y + item.cy}, units.cx, units.cy);
+        void* creation_data =
+            item.creation_data.empty() ? nullptr : const_cast<std::uint8_t*>(item.creation_data.data());
+        HWND control = CreateWindowEx(item.ex_style, cls, item.title.text.c_str(), item.style | WS_CHILD, r.left,
+                                      r.top, r.right - r.left, r.bottom - r.top, dialog,
+                                      reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(item.id)), instance,
+                                      creation_data);
+        if (control == nullptr) return false;
         if (font != nullptr) SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if ((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && is_push_button(control))
             state_of(dialog)->default_id = static_cast<WORD>(item.id);
     }
+    return true;
+}
 
+// WM_INITDIALOG, the first focus, and the dialog shown when its template asks. Null when the
+// dialog is gone by then.
+HWND initialise(HWND dialog, const dialog_template& tpl, LPARAM init_param) {
     HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
     const LRESULT wants_focus = SendMessage(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), init_param);
     if (!IsWindow(dialog)) return nullptr;
     if (wants_focus != 0 && first != nullptr && IsWindow(first)) SetFocus(first);
-    if ((tpl->style & WS_VISIBLE) != 0 && !state_of(dialog)->ended) {
+    if ((tpl.style & WS_VISIBLE) != 0 && !state_of(dialog)->ended) {
         ShowWindow(dialog, SW_SHOWNORMAL);
-        if ((tpl->style & DS_SETFOREGROUND) != 0) SetForegroundWindow(dialog);
+        if ((tpl.style & DS_SETFOREGROUND) != 0) SetForegroundWindow(dialog);
     }
     return IsWindow(dialog) ? dialog : nullptr;
+}
+
+} // namespace
+
+HWND create_dialog(std::span<const std::uint8_t> template_bytes, HINSTANCE instance, HWND parent, DLGPROC proc,
+                   LPARAM init_param) {
+    // Read once, here: every step below works from what was read.
+    const auto tpl = resources::parse_dialog_template(template_bytes);
+    if (!tpl) return nullptr;
+    if (parent != nullptr && !IsWindow(parent)) return nullptr;
+    HFONT font = template_font(*tpl);
+    const SIZE units = base_units(font);
+    HWND dialog = make_dialog_window(*tpl, instance, parent, proc, font, units);
+    if (dialog == nullptr) return nullptr;
+    if (!make_controls(dialog, *tpl, instance, font, units)) {
+        DestroyWindow(dialog);
+        return nullptr;
+    }
+    return initialise(dialog, *tpl, init_param);
 }
 
 } // namespace user
