@@ -123,18 +123,21 @@ void send_nc_destroy_and_free(HWND hwnd) {
 
 } // namespace
 
-HWND create_window(const CREATESTRUCT& cs, window_class* cls) {
-    window* parent = nullptr;
-    const bool child = (cs.style & WS_CHILD) != 0;
-    if (cs.hwndParent != nullptr) {
-        parent = find_window(cs.hwndParent);
-        if (parent == nullptr) return nullptr;
-    }
-    if (child && parent == nullptr) return nullptr;
-    if (!child && display::current() == nullptr) return nullptr;
+namespace {
 
-    auto owned = std::make_unique<window>();
-    window* w = owned.get();
+// A child needs a live parent, a top-level window a display to be shown on; an owner, when a
+// top-level window names one, must be alive too. False when the window cannot be made.
+bool find_parent(const CREATESTRUCT& cs, window*& parent) {
+    parent = nullptr;
+    if (cs.hwndParent != nullptr && (parent = find_window(cs.hwndParent)) == nullptr) return false;
+    if ((cs.style & WS_CHILD) != 0) return parent != nullptr;
+    return display::current() != nullptr;
+}
+
+// The window's record as its creation describes it, hidden until it is shown; null when a
+// top-level window would be larger than a surface may be.
+std::unique_ptr<window> new_record(const CREATESTRUCT& cs, window_class* cls, window* parent) {
+    auto w = std::make_unique<window>();
     w->cls = cls;
     w->proc = cls->proc;
     w->style = static_cast<DWORD>(cs.style) & ~WS_VISIBLE;
@@ -143,56 +146,85 @@ HWND create_window(const CREATESTRUCT& cs, window_class* cls) {
     w->text = cs.lpszName != nullptr ? cs.lpszName : "";
     w->extra.assign((cls->wnd_extra + sizeof(LONG_PTR) - 1) / sizeof(LONG_PTR), 0);
     w->rect = {cs.x, cs.y, cs.x + std::max(cs.cx, 0), cs.y + std::max(cs.cy, 0)};
-    if (child) {
+    if ((cs.style & WS_CHILD) != 0) {
         w->id = reinterpret_cast<LONG_PTR>(cs.hMenu);
         w->parent = parent;
     } else {
-        w->top = std::make_unique<top_level_state>();
         if (!top_level_state::size_allowed(cs.cx, cs.cy) && (cs.cx != 0 || cs.cy != 0)) return nullptr;
+        w->top = std::make_unique<top_level_state>();
         if (cs.cx > 0 && cs.cy > 0) w->top->pixels = gdi::surface(cs.cx, cs.cy, 0);
     }
-    recompute_client(w);
-    HWND hwnd = insert(std::move(owned));
+    recompute_client(w.get());
+    return w;
+}
+
+// Gives the record its handle and its place: a new child goes below its siblings, a new
+// top-level window after the others.
+HWND link(std::unique_ptr<window> record) {
+    window* w = record.get();
+    const HWND hwnd = insert(std::move(record));
     if (hwnd == nullptr) return nullptr;
-    ++cls->live_windows;
-    if (child) parent->children.push_back(w); // a new child goes below its siblings
+    ++w->cls->live_windows;
+    if (w->parent != nullptr) w->parent->children.push_back(w);
     else tops().push_back(w);
+    return hwnd;
+}
 
-    if (!child) {
-        display::window_traits traits;
-        traits.frame = w->rect;
-        traits.title = gdi::cp1252_to_utf8(w->text);
-        traits.dialog = (cs.style & DS_MODALFRAME) != 0 || (cs.dwExStyle & WS_EX_DLGMODALFRAME) != 0;
-        traits.fixed_size = (cs.style & WS_THICKFRAME) == 0;
-        traits.minimize_box = (cs.style & WS_SYSMENU) && (cs.style & WS_MINIMIZEBOX) && (cs.style & WS_CAPTION);
-        traits.maximize_box = (cs.style & WS_SYSMENU) && (cs.style & WS_MAXIMIZEBOX) && (cs.style & WS_CAPTION);
-        traits.taskbar = (cs.dwExStyle & WS_EX_TOOLWINDOW) == 0;
-        display::current()->create_window(reinterpret_cast<display::window_id>(hwnd), traits);
-        w->top->registered = true;
-    }
+// A top-level window is made known to the display with what its styles ask of the desktop.
+void show_to_display(window* w, const CREATESTRUCT& cs) {
+    display::window_traits traits;
+    traits.frame = w->rect;
+    traits.title = gdi::cp1252_to_utf8(w->text);
+    traits.dialog = (cs.style & DS_MODALFRAME) != 0 || (cs.dwExStyle & WS_EX_DLGMODALFRAME) != 0;
+    traits.fixed_size = (cs.style & WS_THICKFRAME) == 0;
+    traits.minimize_box = (cs.style & WS_SYSMENU) && (cs.style & WS_MINIMIZEBOX) && (cs.style & WS_CAPTION);
+    traits.maximize_box = (cs.style & WS_SYSMENU) && (cs.style & WS_MAXIMIZEBOX) && (cs.style & WS_CAPTION);
+    traits.taskbar = (cs.dwExStyle & WS_EX_TOOLWINDOW) == 0;
+    display::current()->create_window(backend_id(w), traits);
+    w->top->registered = true;
+}
 
+// The creation hooks, then WM_NCCREATE and WM_CREATE: any may refuse the window, and then it is
+// destroyed; any may destroy it. False when it is gone.
+bool send_create(HWND hwnd, const CREATESTRUCT& cs) {
     CREATESTRUCT copy = cs;
-    if (!cbt_allows_create(hwnd, &copy) || find_window(hwnd) == nullptr) {
-        if (find_window(hwnd) != nullptr) DestroyWindow(hwnd);
-        return nullptr;
-    }
-    if ((w = find_window(hwnd)) == nullptr) return nullptr;
-    if (send(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&copy)) == FALSE) {
+    const auto refused = [hwnd] {
         DestroyWindow(hwnd);
-        return nullptr;
-    }
-    if (find_window(hwnd) == nullptr) return nullptr;
-    if (send(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&copy)) == -1) {
-        DestroyWindow(hwnd);
-        return nullptr;
-    }
-    if ((w = find_window(hwnd)) == nullptr) return nullptr;
+        return false;
+    };
+    if (!cbt_allows_create(hwnd, &copy)) return refused();
+    window* w = find_window(hwnd);
+    if (w == nullptr) return false;
+    if (send(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&copy)) == FALSE) return refused();
+    if ((w = find_window(hwnd)) == nullptr) return false;
+    if (send(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&copy)) == -1) return refused();
+    return find_window(hwnd) != nullptr;
+}
+
+// The window's first size and place, and the news that it exists. False when it is gone.
+bool send_first_geometry(HWND hwnd) {
+    window* w = find_window(hwnd);
+    if (w == nullptr) return false;
     send(w, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(w->client_width()), static_cast<WORD>(w->client_height())));
-    if ((w = find_window(hwnd)) == nullptr) return nullptr;
+    if ((w = find_window(hwnd)) == nullptr) return false;
     send(w, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(w->rect.left), static_cast<WORD>(w->rect.top)));
-    if ((w = find_window(hwnd)) == nullptr) return nullptr;
+    if (find_window(hwnd) == nullptr) return false;
     NotifyWinEvent(EVENT_OBJECT_CREATE, hwnd, OBJID_WINDOW, CHILDID_SELF);
-    if (!IsWindow(hwnd)) return nullptr;
+    return IsWindow(hwnd) != FALSE;
+}
+
+} // namespace
+
+HWND create_window(const CREATESTRUCT& cs, window_class* cls) {
+    window* parent = nullptr;
+    if (!find_parent(cs, parent)) return nullptr;
+    std::unique_ptr<window> record = new_record(cs, cls, parent);
+    if (!record) return nullptr;
+    window* w = record.get();
+    const HWND hwnd = link(std::move(record));
+    if (hwnd == nullptr) return nullptr;
+    if (w->top) show_to_display(w, cs);
+    if (!send_create(hwnd, cs) || !send_first_geometry(hwnd)) return nullptr;
     if ((cs.style & WS_VISIBLE) != 0) ShowWindow(hwnd, SW_SHOW);
     return IsWindow(hwnd) ? hwnd : nullptr;
 }
