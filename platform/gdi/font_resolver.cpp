@@ -189,68 +189,97 @@ BYTE pitch_and_family(FT_Face face, const TT_OS2* os2) {
     return bits | ff_dontcare;
 }
 
-std::shared_ptr<const font_instance> build(const request& r) {
-    // A face the system cannot find at all (fonts hidden, none installed) is drawn in the built-in
-    // one rather than not at all.
+// A face FreeType has opened, and where it came from.
+struct opened_face {
+    located_face where;
+    std::shared_ptr<freetype_library> library;
+    face_handle face;
+};
+
+// A face the system cannot find at all (fonts hidden, none installed) is drawn in the built-in
+// one rather than not at all. Only scalable faces are used: every size must be reachable.
+std::optional<opened_face> open_face(const request& r) {
     std::optional<located_face> found = r.face.empty() ? std::nullopt : installed(r);
     if (!found) found = built_in(r);
     auto library = freetype_library::get();
-    if (!library) return nullptr;
+    if (!library) return std::nullopt;
     FT_Face raw = nullptr;
     const FT_Error opened =
         found->memory.empty()
             ? FT_New_Face(library->handle(), found->file.c_str(), found->index, &raw)
             : FT_New_Memory_Face(library->handle(), found->memory.data(), static_cast<FT_Long>(found->memory.size()),
                                  found->index, &raw);
-    if (opened != 0) return nullptr;
+    if (opened != 0) return std::nullopt;
     face_handle face(raw);
-    if (!FT_IS_SCALABLE(raw) || raw->units_per_EM == 0) return nullptr;
+    if (!FT_IS_SCALABLE(raw) || raw->units_per_EM == 0) return std::nullopt;
+    return opened_face{std::move(*found), std::move(library), std::move(face)};
+}
 
-    const long upem = raw->units_per_EM;
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(raw, FT_SFNT_OS2));
-    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(raw, FT_SFNT_HHEA));
-    if (os2 != nullptr && os2->version == 0xFFFF) os2 = nullptr;
-    long win_ascent = raw->ascender, win_descent = -raw->descender;
-    if (os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0) {
-        win_ascent = os2->usWinAscent;
-        win_descent = os2->usWinDescent;
-    }
-    if (win_ascent + win_descent <= 0) {
-        win_ascent = upem * 4 / 5;
-        win_descent = upem - win_ascent;
-    }
-    const long cell_units = win_ascent + win_descent;
+// What of a face's own numbers the metrics are computed from, in font units.
+struct face_units {
+    long upem;
+    long ascent, descent; // of the cell: OS/2 usWinAscent/usWinDescent, else hhea's
+    long average_width;
+    const TT_OS2* os2;         // null when the face has none
+    const TT_HoriHeader* hhea; // likewise
+};
 
-    // Sizes in 1/64 pixel. A negative height is the em; a positive one is the cell, which the
-    // em is scaled from.
-    TEXTMETRIC tm{};
+face_units units_of(FT_Face face) {
+    face_units u{face->units_per_EM, face->ascender, -face->descender, 0, nullptr, nullptr};
+    u.os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    u.hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    if (u.os2 != nullptr && u.os2->version == 0xFFFF) u.os2 = nullptr;
+    if (u.os2 != nullptr && u.os2->usWinAscent + u.os2->usWinDescent > 0) {
+        u.ascent = u.os2->usWinAscent;
+        u.descent = u.os2->usWinDescent;
+    }
+    if (u.ascent + u.descent <= 0) {
+        u.ascent = u.upem * 4 / 5;
+        u.descent = u.upem - u.ascent;
+    }
+    u.average_width = u.os2 != nullptr && u.os2->xAvgCharWidth > 0 ? u.os2->xAvgCharWidth : u.upem / 2;
+    return u;
+}
+
+// The em the request asks for, in 1/64 pixel, upright and across.
+struct em_size {
+    long em64;
+    long x_em64;
+};
+
+// A negative height is the em; a positive one is the cell, which the em is scaled from. Sets the
+// metrics' height, ascent and descent to match.
+em_size size_of(const request& r, const face_units& u, TEXTMETRIC& tm) {
+    const long cell_units = u.ascent + u.descent;
     long em64;
     if (r.height < 0) {
         const long em = -r.height;
         em64 = em * 64;
-        tm.tmAscent = static_cast<LONG>(ceil_div(win_ascent * em, upem));
-        tm.tmDescent = static_cast<LONG>(ceil_div(win_descent * em, upem));
+        tm.tmAscent = static_cast<LONG>(ceil_div(u.ascent * em, u.upem));
+        tm.tmDescent = static_cast<LONG>(ceil_div(u.descent * em, u.upem));
         tm.tmHeight = tm.tmAscent + tm.tmDescent;
     } else {
-        em64 = std::max(1L, round_div(r.height * 64 * upem, cell_units));
+        em64 = std::max(1L, round_div(r.height * 64 * u.upem, cell_units));
         tm.tmHeight = r.height;
-        tm.tmAscent = static_cast<LONG>(round_div(r.height * win_ascent, cell_units));
+        tm.tmAscent = static_cast<LONG>(round_div(r.height * u.ascent, cell_units));
         tm.tmDescent = tm.tmHeight - tm.tmAscent;
     }
-    const long avg_units = os2 != nullptr && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2;
     // A width asks for that average character width: the em is stretched horizontally to suit.
-    const long x_em64 = r.width > 0 ? std::clamp(round_div(r.width * 64 * upem, avg_units), 1L, max_pixels * 64L * 4)
-                                    : em64;
-    if (FT_Set_Char_Size(raw, x_em64, em64, 72, 72) != 0) return nullptr;
+    const long x_em64 =
+        r.width > 0 ? std::clamp(round_div(r.width * 64 * u.upem, u.average_width), 1L, max_pixels * 64L * 4) : em64;
+    return {em64, x_em64};
+}
 
-    tm.tmInternalLeading = tm.tmHeight - static_cast<LONG>(round_div(em64, 64));
-    if (hhea != nullptr) {
-        const long typo_cell = hhea->Ascender - hhea->Descender;
-        const long gap = std::max(0L, hhea->Line_Gap - (cell_units - typo_cell));
-        tm.tmExternalLeading = static_cast<LONG>(round_div(gap * em64, upem * 64));
+// The rest of the metrics, once the face has its size.
+void complete_metrics(const request& r, FT_Face face, const face_units& u, const em_size& size, TEXTMETRIC& tm) {
+    tm.tmInternalLeading = tm.tmHeight - static_cast<LONG>(round_div(size.em64, 64));
+    if (u.hhea != nullptr) {
+        const long typo_cell = u.hhea->Ascender - u.hhea->Descender;
+        const long gap = std::max(0L, u.hhea->Line_Gap - (u.ascent + u.descent - typo_cell));
+        tm.tmExternalLeading = static_cast<LONG>(round_div(gap * size.em64, u.upem * 64));
     }
-    tm.tmAveCharWidth = static_cast<LONG>(round_div(avg_units * x_em64, upem * 64));
-    tm.tmMaxCharWidth = static_cast<LONG>(round_div(raw->max_advance_width * x_em64, upem * 64));
+    tm.tmAveCharWidth = static_cast<LONG>(round_div(u.average_width * size.x_em64, u.upem * 64));
+    tm.tmMaxCharWidth = static_cast<LONG>(round_div(face->max_advance_width * size.x_em64, u.upem * 64));
     tm.tmWeight = r.weight;
     tm.tmOverhang = 0;
     tm.tmDigitizedAspectX = display_dpi();
@@ -260,28 +289,47 @@ std::shared_ptr<const font_instance> build(const request& r) {
     tm.tmDefaultChar = 0x1F;
     tm.tmBreakChar = 0x20;
     tm.tmItalic = r.italic ? 0xFF : 0;
-    tm.tmPitchAndFamily = pitch_and_family(raw, os2);
+    tm.tmPitchAndFamily = pitch_and_family(face, u.os2);
     tm.tmCharSet = ANSI_CHARSET;
+}
 
-    // The strokes keep to the cell, so that an underline is never cut off by the next line.
+// The underline keeps to the cell, so that it is never cut off by the next line.
+stroke underline_of(FT_Face face, const face_units& u, long em64, const TEXTMETRIC& tm) {
     stroke under;
-    under.thickness = std::max(1, static_cast<int>(round_div(raw->underline_thickness * em64, upem * 64)));
+    under.thickness = std::max(1, static_cast<int>(round_div(face->underline_thickness * em64, u.upem * 64)));
     // FreeType gives the centre of the underline; the stroke starts half a thickness above it.
-    const double centre = -raw->underline_position * static_cast<double>(em64) / (64.0 * static_cast<double>(upem));
+    const double centre = -face->underline_position * static_cast<double>(em64) / (64.0 * static_cast<double>(u.upem));
     under.offset = std::max(0, static_cast<int>(std::lround(centre - under.thickness / 2.0)));
     under.offset = std::max(0, std::min(under.offset, static_cast<int>(tm.tmDescent) - under.thickness));
+    return under;
+}
+
+stroke strikeout_of(const face_units& u, long em64, const stroke& under) {
     stroke strike;
-    if (os2 != nullptr && os2->yStrikeoutSize > 0) {
-        strike.thickness = std::max(1, static_cast<int>(round_div(os2->yStrikeoutSize * em64, upem * 64)));
+    if (u.os2 != nullptr && u.os2->yStrikeoutSize > 0) {
+        strike.thickness = std::max(1, static_cast<int>(round_div(u.os2->yStrikeoutSize * em64, u.upem * 64)));
         // The table gives the top of the stroke, above the baseline.
-        strike.offset = -static_cast<int>(round_div(os2->yStrikeoutPosition * em64, upem * 64));
+        strike.offset = -static_cast<int>(round_div(u.os2->yStrikeoutPosition * em64, u.upem * 64));
     } else {
         strike.thickness = under.thickness;
         strike.offset = -static_cast<int>(round_div(em64, 64 * 4)) - strike.thickness;
     }
+    return strike;
+}
 
-    return std::make_shared<const font_instance>(std::move(library), std::move(face), settings_for(r, *found), tm,
-                                                 under, strike);
+std::shared_ptr<const font_instance> build(const request& r) {
+    std::optional<opened_face> opened = open_face(r);
+    if (!opened) return nullptr;
+    FT_Face face = opened->face.get();
+    const face_units units = units_of(face);
+    TEXTMETRIC tm{};
+    const em_size size = size_of(r, units, tm);
+    if (FT_Set_Char_Size(face, size.x_em64, size.em64, 72, 72) != 0) return nullptr;
+    complete_metrics(r, face, units, size, tm);
+    const stroke under = underline_of(face, units, size.em64, tm);
+    const stroke strike = strikeout_of(units, size.em64, under);
+    return std::make_shared<const font_instance>(std::move(opened->library), std::move(opened->face),
+                                                 settings_for(r, opened->where), tm, under, strike);
 }
 
 // Live instances are found through weak references; the few most recently resolved are also

@@ -110,6 +110,80 @@ struct axis_map {
     }
 };
 
+// A stretch ready to draw: where it lands, what it reads and how each axis maps.
+struct stretch {
+    const canvas& dest;
+    const surface& src;
+    RECT seen;                       // the destination pixels that can be seen, surface coordinates
+    std::int64_t src_left, src_top; // the low corner of the source span on its surface
+    axis_map cols, rows;
+    std::uint8_t rop;
+    pixel pattern;
+};
+
+// Each destination pixel takes one source pixel of its runs. Columns and rows are resolved to a
+// surface index once (-1 where nothing of the source is there), then copied along rows;
+// `same_columns` says that the visible columns map to one contiguous source run in order.
+void sampled_stretch(const stretch& s, bool same_columns) {
+    std::vector<int> col_at(s.cols.run.size()), row_at(s.rows.run.size());
+    for (std::size_t i = 0; i < col_at.size(); ++i) {
+        const LONG u = s.cols.pick(i, true);
+        col_at[i] = u < 0 ? -1 : static_cast<int>(s.src_left + u);
+    }
+    for (std::size_t j = 0; j < row_at.size(); ++j) {
+        const LONG v = s.rows.pick(j, false);
+        row_at[j] = v < 0 ? -1 : static_cast<int>(s.src_top + v);
+    }
+    const RECT& seen = s.seen;
+    s.dest.for_each_visible(seen, [&](const RECT& piece) {
+        for (LONG py = piece.top; py < piece.bottom; ++py) {
+            const int v = row_at[py - seen.top];
+            if (v < 0) continue;
+            const pixel* in = s.src.row(v);
+            pixel* out = s.dest.target().row(py);
+            const int* cols_here = col_at.data() - seen.left;
+            if (s.rop == 0xCC && same_columns) {
+                LONG first = piece.left, last = piece.right;
+                while (first < last && cols_here[first] < 0) ++first;
+                while (last > first && cols_here[last - 1] < 0) --last;
+                if (first < last) std::copy(in + cols_here[first], in + cols_here[first] + (last - first), out + first);
+            } else if (s.rop == 0xCC) {
+                for (LONG px = piece.left; px < piece.right; ++px)
+                    if (const int u = cols_here[px]; u >= 0) out[px] = in[u];
+            } else {
+                for (LONG px = piece.left; px < piece.right; ++px)
+                    if (const int u = cols_here[px]; u >= 0) out[px] = apply_rop(s.rop, s.pattern, in[u], out[px]);
+            }
+        }
+    });
+}
+
+// Each destination pixel combines every source pixel of its runs: their AND (BLACKONWHITE, so
+// black survives) or their OR (WHITEONBLACK, so white does).
+void combined_stretch(const stretch& s, bool and_mode) {
+    const RECT& seen = s.seen;
+    s.dest.for_each_visible(seen, [&](const RECT& piece) {
+        for (LONG py = piece.top; py < piece.bottom; ++py) {
+            const span cy = s.rows.run[py - seen.top];
+            if (cy.lo >= cy.hi) continue;
+            pixel* out = s.dest.target().row(py);
+            for (LONG px = piece.left; px < piece.right; ++px) {
+                const span cx = s.cols.run[px - seen.left];
+                if (cx.lo >= cx.hi) continue;
+                pixel value = and_mode ? 0xFFFFFF : 0;
+                for (LONG v = cy.lo; v < cy.hi; ++v) {
+                    const pixel* in = s.src.row(static_cast<int>(s.src_top + v));
+                    for (LONG u = cx.lo; u < cx.hi; ++u) {
+                        const pixel p = in[s.src_left + u];
+                        value = and_mode ? (value & p) : (value | p);
+                    }
+                }
+                out[px] = s.rop == 0xCC ? value : apply_rop(s.rop, s.pattern, value, out[px]);
+            }
+        }
+    });
+}
+
 } // namespace
 
 } // namespace gdi
@@ -172,7 +246,6 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     const span sh = stretch_span(sx, swidth), sv = stretch_span(sy, sheight);
     const LONG dw = dh.hi - dh.lo, dhgt = dv.hi - dv.lo, sw = sh.hi - sh.lo, shgt = sv.hi - sv.lo;
     if (dw == 0 || dhgt == 0 || sw == 0 || shgt == 0) return TRUE;
-    const bool mirror_x = (width < 0) != (swidth < 0);
     const RECT dest_rect = d->to_surface({dh.lo, dv.lo, dh.hi, dv.hi});
     const RECT seen = rect_intersection(dest_rect, d->visible_bounds());
     if (rect_empty(seen)) return TRUE;
@@ -191,75 +264,25 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     const auto real = [](std::int64_t origin, LONG extent, int size, bool high) {
         return static_cast<LONG>(std::clamp<std::int64_t>(high ? size - origin : -origin, 0, extent));
     };
-    const axis_map cols(seen.left - dest_rect.left, seen.right - dest_rect.left, dw, sw, width < 0,
-                        swidth < 0, real(src_left, sw, src->width(), false),
-                        real(src_left, sw, src->width(), true));
-    const axis_map rows(seen.top - dest_rect.top, seen.bottom - dest_rect.top, dhgt, shgt, height < 0,
-                        sheight < 0, real(src_top, shgt, src->height(), false),
-                        real(src_top, shgt, src->height(), true));
-    const pixel pattern = brush_pattern(d->dc().brush).value_or(0);
+    const stretch job{*d,
+                      *src,
+                      seen,
+                      src_left,
+                      src_top,
+                      axis_map(seen.left - dest_rect.left, seen.right - dest_rect.left, dw, sw, width < 0, swidth < 0,
+                               real(src_left, sw, src->width(), false), real(src_left, sw, src->width(), true)),
+                      axis_map(seen.top - dest_rect.top, seen.bottom - dest_rect.top, dhgt, shgt, height < 0,
+                               sheight < 0, real(src_top, shgt, src->height(), false),
+                               real(src_top, shgt, src->height(), true)),
+                      f,
+                      brush_pattern(d->dc().brush).value_or(0)};
     // Shrinking under the AND and OR modes keeps what the eliminated pixels contribute; every
     // other case takes one source pixel per destination pixel.
     const int mode = d->dc().stretch_mode;
-    const bool and_mode = mode == BLACKONWHITE;
-
-    if (mode == COLORONCOLOR || (sw <= dw && shgt <= dhgt)) {
-        // Resolve each column and row to a surface index once (-1 where nothing of the source
-        // is there), then copy along rows.
-        std::vector<int> col_at(cols.run.size()), row_at(rows.run.size());
-        for (std::size_t i = 0; i < col_at.size(); ++i) {
-            const LONG u = cols.pick(i, true);
-            col_at[i] = u < 0 ? -1 : static_cast<int>(src_left + u);
-        }
-        for (std::size_t j = 0; j < row_at.size(); ++j) {
-            const LONG v = rows.pick(j, false);
-            row_at[j] = v < 0 ? -1 : static_cast<int>(src_top + v);
-        }
-        d->for_each_visible(seen, [&](const RECT& piece) {
-            for (LONG py = piece.top; py < piece.bottom; ++py) {
-                const int v = row_at[py - seen.top];
-                if (v < 0) continue;
-                const pixel* in = src->row(v);
-                pixel* out = d->target().row(py);
-                const int* cols_here = col_at.data() - seen.left;
-                if (f == 0xCC && sw == dw && !mirror_x) {
-                    // An unscaled copy: the visible columns map to one contiguous source run.
-                    LONG first = piece.left, last = piece.right;
-                    while (first < last && cols_here[first] < 0) ++first;
-                    while (last > first && cols_here[last - 1] < 0) --last;
-                    if (first < last) std::copy(in + cols_here[first], in + cols_here[first] + (last - first), out + first);
-                } else if (f == 0xCC) {
-                    for (LONG px = piece.left; px < piece.right; ++px)
-                        if (const int u = cols_here[px]; u >= 0) out[px] = in[u];
-                } else {
-                    for (LONG px = piece.left; px < piece.right; ++px)
-                        if (const int u = cols_here[px]; u >= 0) out[px] = apply_rop(f, pattern, in[u], out[px]);
-                }
-            }
-        });
-        return TRUE;
-    }
-
-    d->for_each_visible(seen, [&](const RECT& piece) {
-        for (LONG py = piece.top; py < piece.bottom; ++py) {
-            const span cy = rows.run[py - seen.top];
-            if (cy.lo >= cy.hi) continue;
-            pixel* out = d->target().row(py);
-            for (LONG px = piece.left; px < piece.right; ++px) {
-                const span cx = cols.run[px - seen.left];
-                if (cx.lo >= cx.hi) continue;
-                pixel value = and_mode ? 0xFFFFFF : 0;
-                for (LONG v = cy.lo; v < cy.hi; ++v) {
-                    const pixel* in = src->row(static_cast<int>(src_top + v));
-                    for (LONG u = cx.lo; u < cx.hi; ++u) {
-                        const pixel p = in[src_left + u];
-                        value = and_mode ? (value & p) : (value | p);
-                    }
-                }
-                out[px] = f == 0xCC ? value : apply_rop(f, pattern, value, out[px]);
-            }
-        }
-    });
+    if ((sw > dw || shgt > dhgt) && (mode == BLACKONWHITE || mode == WHITEONBLACK))
+        combined_stretch(job, mode == BLACKONWHITE);
+    else
+        sampled_stretch(job, sw == dw && (width < 0) == (swidth < 0));
     return TRUE;
 }
 
