@@ -31,4 +31,9 @@ void free_temporaries();
 // object itself is going. Nothing may call through a main window that is gone.
 void forget_main_window(const CWnd* wnd);
 
+// Binds `wnd` to the next window this thread creates, before that window's first message.
+void hook_window_create(CWnd* wnd);
+// Ends what hook_window_create began; false when no window came to be bound.
+bool unhook_window_create();
+
 } // namespace afx

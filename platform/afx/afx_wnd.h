@@ -5,6 +5,9 @@
 
 LRESULT CALLBACK AfxWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
+// What a document frame passes to the windows it creates; no window here takes one.
+struct CCreateContext;
+
 class CWnd : public CCmdTarget {
     DECLARE_DYNAMIC(CWnd)
 public:
@@ -22,6 +25,18 @@ public:
     static CWnd* PASCAL FromHandlePermanent(HWND h);
     BOOL Attach(HWND h);
     HWND Detach();
+    // Makes a window for this object, as PreCreateWindow leaves the parameters. The object is
+    // bound to the window before its first message (WM_NCCREATE), so that every message the
+    // window gets goes through the message map. FALSE when the object has a window already, when
+    // PreCreateWindow declines or when the platform makes no window (WM_CREATE answered -1, say);
+    // the object is then bound to nothing.
+    BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, int x, int y,
+                  int nWidth, int nHeight, HWND hWndParent, HMENU nIDorHMenu, LPVOID lpParam = nullptr);
+    BOOL CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                  CWnd* pParentWnd, UINT nID, LPVOID lpParam = nullptr);
+    // A child window of pParentWnd with the id nID: WS_CHILD is added to the style.
+    virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                        CWnd* pParentWnd, UINT nID, CCreateContext* pContext = nullptr);
     // Binds this object to an existing window and routes its messages through the message map.
     BOOL SubclassWindow(HWND h);
     HWND UnsubclassWindow();
@@ -100,6 +115,10 @@ public:
 
 class CStatic : public CWnd {
     DECLARE_DYNAMIC(CStatic)
+public:
+    using CWnd::Create;
+    // A child of the platform's "Static" class showing lpszText.
+    BOOL Create(LPCTSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xffff);
 };
 
 class CDataExchange {

@@ -3,40 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 namespace {
 
 // The dialog procedure of framework dialogs: everything goes through the message maps.
 INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-
-
-LRESULT CALLBACK cbt_hook(int code, WPARAM wparam, LPARAM lparam) {
-    afx::thread_state& st = afx::state();
-    if (code == HCBT_CREATEWND && st.window_being_created != nullptr) {
-        // Bind the object before the window's first message, so that every message reaches it.
-        CWnd* wnd = std::exchange(st.window_being_created, nullptr);
-        const auto hwnd = reinterpret_cast<HWND>(wparam);
-        wnd->Attach(hwnd);
-        wnd->PreSubclassWindow();
-        const auto old =
-            reinterpret_cast<WNDPROC>(::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
-        if (old != &AfxWndProc) wnd->m_pfnSuper = old;
-    }
-    return ::CallNextHookEx(st.create_hook, code, wparam, lparam);
-}
-
-void hook_window_create(CWnd* wnd) {
-    afx::thread_state& st = afx::state();
-    if (st.create_hook == nullptr) st.create_hook = ::SetWindowsHookEx(WH_CBT, &cbt_hook, nullptr, ::GetCurrentThreadId());
-    st.window_being_created = wnd;
-}
-
-void unhook_window_create() {
-    afx::thread_state& st = afx::state();
-    st.window_being_created = nullptr;
-    if (st.create_hook != nullptr) ::UnhookWindowsHookEx(std::exchange(st.create_hook, nullptr));
-}
 
 } // namespace
 
@@ -86,10 +57,10 @@ INT_PTR CDialog::DoModal() {
     const bool owner_disabled = owner != nullptr && ::IsWindowEnabled(owner) && !::EnableWindow(owner, FALSE);
     m_nModalResult = -1;
     m_bContinueModal = TRUE;
-    hook_window_create(this);
+    afx::hook_window_create(this);
     HWND dialog = ::CreateDialogIndirectParam(instance, static_cast<LPCDLGTEMPLATE>(dialog_template), owner,
                                               &AfxDlgProc, reinterpret_cast<LPARAM>(this));
-    unhook_window_create();
+    afx::unhook_window_create();
     if (dialog != nullptr) RunModalLoop(dialog);
     m_bContinueModal = FALSE;
     if (owner_disabled) ::EnableWindow(owner, TRUE);

@@ -236,9 +236,3 @@ void CWnd::CenterWindow(CWnd* alternate) {
 }
 
 BOOL CWnd::DestroyWindow() { return m_hWnd != nullptr ? ::DestroyWindow(m_hWnd) : FALSE; }
-
-void AFXAPI DDX_Control(CDataExchange* dx, int id, CWnd& control) {
-    if (control.m_hWnd != nullptr) return; // bound at the first exchange
-    HWND hwnd = dx->PrepareCtrl(id);
-    if (hwnd != nullptr) control.SubclassWindow(hwnd);
-}

@@ -294,21 +294,39 @@ TEST_F(LabelState, ColourAndFlagOperationsSetTheirMembersAndRepaint) {
     }
 }
 
+// A label created in code is bound as its window is made, before anybody can tell the window a
+// font: like a label bound to a window without one, it keeps the font it was given.
 TEST_F(LabelState, SettingsMadeBeforeBindingSurviveExceptTheFontWhenTheWindowHasOne) {
     const HCURSOR hand = LoadCursor(nullptr, IDC_HAND);
+    enum class made { bound_with_font, bound_without_font, created_in_code };
     struct binding_case {
-        bool window_has_font;
+        made how;
         LONG weight_after;
-    } cases[] = {{true, FW_NORMAL}, {false, FW_BOLD}};
+    } cases[] = {
+        {made::bound_with_font, FW_NORMAL}, {made::bound_without_font, FW_BOLD}, {made::created_in_code, FW_BOLD}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.window_has_font);
+        SCOPED_TRACE(static_cast<int>(c.how));
         probe_label label;
         label.SetBold(TRUE).SetForeColor(RGB(9, 8, 7)).SetFill(RGB(1, 1, 1), RGB(2, 2, 2), FALSE).SetHoverCursor(hand);
         label.SetTransparentMode(TRUE).SetRelief(TRUE, TRUE).SetRotation(90, FALSE);
         EXPECT_EQ(label.paints, 0);
-        HWND child = bind(label, {10, 10, 200, 40}, SS_LEFT, "text", c.window_has_font);
+        const HGDIOBJ font_before = label.m_font.GetSafeHandle();
+        HWND child = nullptr;
+        if (c.how == made::created_in_code) {
+            if (top == nullptr) top = make_top(320, 120);
+            ASSERT_TRUE(
+                label.Create("text", WS_VISIBLE | SS_LEFT, CRect(10, 10, 200, 40), CWnd::FromHandle(top), label_id));
+            child = label.GetSafeHwnd();
+            // The label passes the creation on as it was asked for.
+            EXPECT_EQ(static_cast<DWORD>(GetWindowLong(child, GWL_STYLE)), WS_CHILD | WS_VISIBLE | SS_LEFT);
+        } else {
+            child = bind(label, {10, 10, 200, 40}, SS_LEFT, "text", c.how == made::bound_with_font);
+        }
         EXPECT_EQ(label.m_logFont.lfWeight, c.weight_after);
-        EXPECT_EQ(label.m_logFont.lfEscapement, c.window_has_font ? 0 : 900);
+        EXPECT_EQ(label.m_logFont.lfEscapement, c.how == made::bound_with_font ? 0 : 900);
+        // The attach step built the label's font anew from what it kept.
+        EXPECT_NE(label.m_font.GetSafeHandle(), font_before);
+        EXPECT_TRUE(same_font(font_of(label.m_font), label.m_logFont));
         EXPECT_EQ(label.m_crText, RGB(9, 8, 7));
         EXPECT_EQ(brush_colour(label.m_hFillBrush), RGB(1, 1, 1));
         EXPECT_EQ(label.m_crGradientEnd, RGB(2, 2, 2));
