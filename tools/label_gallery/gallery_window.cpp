@@ -52,12 +52,10 @@ BOOL CGalleryWnd::Create(int x, int y) {
     wc.lpszClassName = "LabelGallery";
     WNDCLASS existing{};
     if (!::GetClassInfo(nullptr, wc.lpszClassName, &existing) && !::RegisterClass(&wc)) return FALSE;
-    HWND hwnd = ::CreateWindowEx(0, wc.lpszClassName, "Styled label gallery",
-                                 WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, x, y, client_width,
-                                 client_height, nullptr, nullptr, nullptr, nullptr);
-    if (hwnd == nullptr || !SubclassWindow(hwnd)) return FALSE;
+    if (!CreateEx(0, wc.lpszClassName, "Styled label gallery", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                  x, y, client_width, client_height, nullptr, nullptr))
+        return FALSE;
 
-    m_font.CreatePointFont(80, "MS Sans Serif");
     m_hHand = ::LoadCursor(nullptr, IDC_HAND);
     const CRect pattern = cell(0, 2);
     m_rcPattern = pattern;
@@ -152,13 +150,12 @@ BOOL CGalleryWnd::Create(int x, int y) {
     };
     for (int i = 0; i < count; ++i) {
         const label_spec& s = specs[i];
-        HWND child =
-            ::CreateWindowEx(0, "Static", s.text, WS_CHILD | WS_VISIBLE | s.style, s.at.left, s.at.top,
-                             s.at.Width(), s.at.Height(), hwnd,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(first_id + i)), nullptr, nullptr);
-        ::SendMessage(child, WM_SETFONT, reinterpret_cast<WPARAM>(m_font.GetSafeHandle()), FALSE);
-        m_labels[i].SubclassWindow(child);
-        s.configure(m_labels[i]);
+        CStyledLabel& label = m_labels[i];
+        if (!label.Create(s.text, WS_VISIBLE | s.style, s.at, this, first_id + i)) return FALSE;
+        // Made in code, a label has no dialog font to start from: each starts in the classic
+        // 8-point dialog face, and its settings change that.
+        label.SetFaceName("MS Sans Serif", DEFAULT_CHARSET).SetPointSize(8);
+        s.configure(label);
     }
     m_labels[blinking].BlinkText(TRUE);
     ShowWindow(SW_SHOW);

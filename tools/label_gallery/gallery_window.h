@@ -1,5 +1,5 @@
-// The label gallery's window: one styled label for each thing the label can do, bound to
-// "Static" children as a dialog's data exchange binds them, on whichever platform it runs.
+// The label gallery's window: one styled label for each thing the label can do, each created in
+// code, on whichever platform it runs.
 #pragma once
 
 #include "controls/label/styled_label.h"
@@ -31,5 +31,4 @@ private:
     CRect m_rcPattern;
     int m_nClicks = 0;
     HCURSOR m_hHand = nullptr;
-    CFont m_font;
 };
