@@ -10,8 +10,8 @@ std::optional<canvas> canvas::open(HDC hdc) {
     surface* s = dc->target();
     if (s == nullptr) return std::nullopt;
     canvas c(*dc, *s);
-    c.offset_ = {clamp_coordinate(std::int64_t{dc->viewport_org.x} + dc->origin.x),
-                 clamp_coordinate(std::int64_t{dc->viewport_org.y} + dc->origin.y)};
+    c.offset_ = {clamp_coordinate(std::int64_t{dc->attributes.viewport_org.x} + dc->origin.x),
+                 clamp_coordinate(std::int64_t{dc->attributes.viewport_org.y} + dc->origin.y)};
     return c;
 }
 

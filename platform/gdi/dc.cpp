@@ -4,7 +4,7 @@
 #include "platform/gdi/stock_objects.h"
 #include "platform/gdi/surface_dc.h"
 
-#include <new>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -26,9 +26,9 @@ void select_into(HGDIOBJ& slot, HGDIOBJ object_handle) {
 
 void select_defaults(dc_object& dc) {
     HGDIOBJ pen = nullptr, brush = nullptr, font = nullptr, bitmap = nullptr;
-    select_into(pen, stock_object(BLACK_PEN));
-    select_into(brush, stock_object(WHITE_BRUSH));
-    select_into(font, stock_object(SYSTEM_FONT));
+    select_into(pen, stock_object(default_pen));
+    select_into(brush, stock_object(default_brush));
+    select_into(font, stock_object(default_font));
     dc.pen = static_cast<HPEN>(pen);
     dc.brush = static_cast<HBRUSH>(brush);
     dc.font = static_cast<HFONT>(font);
@@ -79,6 +79,30 @@ bool delete_surface_dc(HDC hdc) {
 }
 
 void set_system_brush_resolver(system_brush_resolver resolver) { brush_resolver = resolver; }
+
+std::string changed_from_defaults(HDC hdc) {
+    const dc_object* dc = find_dc(hdc);
+    if (dc == nullptr) return {};
+    const dc_attributes& now = dc->attributes;
+    const dc_attributes fresh;
+    std::string changed;
+    const auto note = [&](bool differs, const char* what) {
+        if (!differs) return;
+        if (!changed.empty()) changed += ", ";
+        changed += what;
+    };
+    note(now.bk_mode != fresh.bk_mode, "background mode");
+    note(now.bk_color != fresh.bk_color, "background colour");
+    note(now.text_color != fresh.text_color, "text colour");
+    note(now.text_align != fresh.text_align, "text alignment");
+    note(now.stretch_mode != fresh.stretch_mode, "stretch mode");
+    note(now.viewport_org.x != fresh.viewport_org.x || now.viewport_org.y != fresh.viewport_org.y,
+         "viewport origin");
+    note(dc->font != stock_object(default_font), "font");
+    note(dc->brush != stock_object(default_brush), "brush");
+    note(dc->pen != stock_object(default_pen), "pen");
+    return changed;
+}
 
 HBRUSH resolve_brush(HBRUSH brush) {
     const auto value = reinterpret_cast<std::uintptr_t>(brush);
@@ -150,91 +174,77 @@ int GetDeviceCaps(HDC hdc, int index) {
     }
 }
 
-HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
-    if (find_dc(hdc) == nullptr || width < 0 || height < 0) return nullptr;
-    // The platform answers an empty request with its 1 x 1 stock bitmap.
-    if (width == 0 || height == 0) return default_bitmap();
-    if (!surface::size_allowed(width, height)) return nullptr;
-    try {
-        return static_cast<HBITMAP>(
-            add_object(std::make_unique<bitmap_object>(surface(width, height, 0))));
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
 // ---- Attributes: each setter returns the previous value, or the platform's failure value. ----------
 
 int SetBkMode(HDC hdc, int mode) {
     dc_object* dc = find_dc(hdc);
     if (dc == nullptr || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-    return std::exchange(dc->bk_mode, mode);
+    return std::exchange(dc->attributes.bk_mode, mode);
 }
 int GetBkMode(HDC hdc) {
     dc_object* dc = find_dc(hdc);
-    return dc != nullptr ? dc->bk_mode : 0;
+    return dc != nullptr ? dc->attributes.bk_mode : 0;
 }
 
 COLORREF SetBkColor(HDC hdc, COLORREF color) {
     dc_object* dc = find_dc(hdc);
     if (dc == nullptr) return CLR_INVALID;
-    return std::exchange(dc->bk_color, color & 0xFFFFFF);
+    return std::exchange(dc->attributes.bk_color, color & 0xFFFFFF);
 }
 COLORREF GetBkColor(HDC hdc) {
     dc_object* dc = find_dc(hdc);
-    return dc != nullptr ? dc->bk_color : CLR_INVALID;
+    return dc != nullptr ? dc->attributes.bk_color : CLR_INVALID;
 }
 
 COLORREF SetTextColor(HDC hdc, COLORREF color) {
     dc_object* dc = find_dc(hdc);
     if (dc == nullptr) return CLR_INVALID;
-    return std::exchange(dc->text_color, color & 0xFFFFFF);
+    return std::exchange(dc->attributes.text_color, color & 0xFFFFFF);
 }
 COLORREF GetTextColor(HDC hdc) {
     dc_object* dc = find_dc(hdc);
-    return dc != nullptr ? dc->text_color : CLR_INVALID;
+    return dc != nullptr ? dc->attributes.text_color : CLR_INVALID;
 }
 
 UINT SetTextAlign(HDC hdc, UINT align) {
     dc_object* dc = find_dc(hdc);
     if (dc == nullptr) return GDI_ERROR;
-    return std::exchange(dc->text_align, align);
+    return std::exchange(dc->attributes.text_align, align);
 }
 UINT GetTextAlign(HDC hdc) {
     dc_object* dc = find_dc(hdc);
-    return dc != nullptr ? dc->text_align : GDI_ERROR;
+    return dc != nullptr ? dc->attributes.text_align : GDI_ERROR;
 }
 
 int SetStretchBltMode(HDC hdc, int mode) {
     dc_object* dc = find_dc(hdc);
     if (dc == nullptr || mode < BLACKONWHITE || mode > COLORONCOLOR) return 0;
-    return std::exchange(dc->stretch_mode, mode);
+    return std::exchange(dc->attributes.stretch_mode, mode);
 }
 int GetStretchBltMode(HDC hdc) {
     dc_object* dc = find_dc(hdc);
-    return dc != nullptr ? dc->stretch_mode : 0;
+    return dc != nullptr ? dc->attributes.stretch_mode : 0;
 }
 
 BOOL GetViewportOrgEx(HDC hdc, LPPOINT origin) {
     dc_object* dc = find_dc(hdc);
     if (dc == nullptr || origin == nullptr) return FALSE;
-    *origin = dc->viewport_org;
+    *origin = dc->attributes.viewport_org;
     return TRUE;
 }
 
 BOOL SetViewportOrgEx(HDC hdc, int x, int y, LPPOINT previous) {
     dc_object* dc = find_dc(hdc);
     if (dc == nullptr) return FALSE;
-    if (previous != nullptr) *previous = dc->viewport_org;
-    dc->viewport_org = {x, y};
+    if (previous != nullptr) *previous = dc->attributes.viewport_org;
+    dc->attributes.viewport_org = {x, y};
     return TRUE;
 }
 
 int SaveDC(HDC hdc) {
     dc_object* dc = find_dc(hdc);
     if (dc == nullptr) return 0;
-    dc->saved.push_back({dc->pen, dc->brush, dc->font, dc->bitmap, dc->bk_mode, dc->bk_color, dc->text_color,
-                         dc->text_align, dc->stretch_mode, dc->viewport_org});
+    dc->saved.push_back({dc->pen, dc->brush, dc->font, dc->bitmap, dc->attributes});
     hold(dc->saved.back(), +1);
     return static_cast<int>(dc->saved.size());
 }
@@ -251,12 +261,7 @@ BOOL RestoreDC(HDC hdc, int level) {
     reselect(dc->brush, st.brush);
     reselect(dc->font, st.font);
     if (dc->external == nullptr) reselect(dc->bitmap, st.bitmap);
-    dc->bk_mode = st.bk_mode;
-    dc->bk_color = st.bk_color;
-    dc->text_color = st.text_color;
-    dc->text_align = st.text_align;
-    dc->stretch_mode = st.stretch_mode;
-    dc->viewport_org = st.viewport_org;
+    dc->attributes = st.attributes;
     while (static_cast<int>(dc->saved.size()) >= target) {
         hold(dc->saved.back(), -1);
         dc->saved.pop_back();

@@ -30,6 +30,11 @@ struct dib_image {
 // nothing, never a read out of bounds.
 std::optional<dib_image> parse_packed_dib(std::span<const std::uint8_t> bytes);
 
+// The depths read here: 1, 4 and 8 bits per pixel with a colour table, 24 and 32 without.
+bool supported_dib_depth(std::int64_t bits_per_pixel);
+// The bytes a stored row takes: rows are padded to whole 32-bit words.
+std::int64_t dib_row_stride(std::int64_t width, std::int64_t bits_per_pixel);
+
 // A new display-compatible (32-bit) bitmap owned by the caller, or null when the image is
 // inconsistent, too large or the memory is not there.
 HBITMAP create_bitmap_from_dib(const dib_image& image);

@@ -123,8 +123,9 @@ bool draw_lines(HDC hdc, const dc_object& dc, const text_font& font, const std::
     const font_instance& inst = font.instance;
     const TEXTMETRIC& tm = inst.metrics;
     const RECT limit = (format & DT_NOCLIP) ? c->target().bounds() : c->to_surface(rect);
-    run_paint paint{to_pixel(dc.text_color), std::nullopt, font.log.lfUnderline != 0, font.log.lfStrikeOut != 0};
-    if (dc.bk_mode == OPAQUE) paint.background = to_pixel(dc.bk_color);
+    run_paint paint{to_pixel(dc.attributes.text_color), std::nullopt, font.log.lfUnderline != 0,
+                    font.log.lfStrikeOut != 0};
+    if (dc.attributes.bk_mode == OPAQUE) paint.background = to_pixel(dc.attributes.bk_color);
     const POINT offset = c->offset();
 
     long long y = top;

@@ -48,6 +48,21 @@ struct bitmap_object final : object {
     surface pixels;
 };
 
+// A context's drawing attributes, as every new context starts with them; the stock objects it
+// starts with are those below. These are the only place either is written down: whatever wants
+// to know what a fresh context looks like (SEMANTICS.md aside) asks here.
+struct dc_attributes {
+    int bk_mode = OPAQUE;
+    COLORREF bk_color = RGB(255, 255, 255);
+    COLORREF text_color = RGB(0, 0, 0);
+    UINT text_align = TA_LEFT | TA_TOP;
+    int stretch_mode = BLACKONWHITE;
+    POINT viewport_org{0, 0};
+};
+inline constexpr int default_pen = BLACK_PEN;
+inline constexpr int default_brush = WHITE_BRUSH;
+inline constexpr int default_font = SYSTEM_FONT;
+
 struct dc_object final : object {
     dc_object() : object(kind::dc) {}
 
@@ -56,12 +71,7 @@ struct dc_object final : object {
     HFONT font = nullptr;
     HBITMAP bitmap = nullptr; // memory contexts only
 
-    int bk_mode = OPAQUE;
-    COLORREF bk_color = RGB(255, 255, 255);
-    COLORREF text_color = RGB(0, 0, 0);
-    UINT text_align = TA_LEFT | TA_TOP;
-    int stretch_mode = BLACKONWHITE;
-    POINT viewport_org{0, 0};
+    dc_attributes attributes;
 
     // Where drawing lands. A memory context draws into its selected bitmap; a window context into
     // the backing surface of its top-level window, shifted by `origin` and clipped to `clip`.
@@ -75,12 +85,7 @@ struct dc_object final : object {
         HBRUSH brush;
         HFONT font;
         HBITMAP bitmap;
-        int bk_mode;
-        COLORREF bk_color;
-        COLORREF text_color;
-        UINT text_align;
-        int stretch_mode;
-        POINT viewport_org;
+        dc_attributes attributes;
     };
     std::vector<saved_state> saved;
 

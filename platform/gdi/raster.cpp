@@ -204,6 +204,18 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     return fill_with(hdc, *rect, brush);
 }
 
+int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    if (rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) return 0;
+    const RECT& r = *rect;
+    const RECT sides[] = {{r.left, r.top, r.right, r.top + 1},
+                          {r.left, r.bottom - 1, r.right, r.bottom},
+                          {r.left, r.top, r.left + 1, r.bottom},
+                          {r.right - 1, r.top, r.right, r.bottom}};
+    for (const RECT& side : sides)
+        if (!fill_with(hdc, side, brush)) return 0;
+    return 1;
+}
+
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     auto c = canvas::open(hdc);
     if (!c) return FALSE;
@@ -278,7 +290,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
                       brush_pattern(d->dc().brush).value_or(0)};
     // Shrinking under the AND and OR modes keeps what the eliminated pixels contribute; every
     // other case takes one source pixel per destination pixel.
-    const int mode = d->dc().stretch_mode;
+    const int mode = d->dc().attributes.stretch_mode;
     if ((sw > dw || shgt > dhgt) && (mode == BLACKONWHITE || mode == WHITEONBLACK))
         combined_stretch(job, mode == BLACKONWHITE);
     else

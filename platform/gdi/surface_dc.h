@@ -7,6 +7,8 @@
 #include "platform/gdi/surface.h"
 #include "platform/gdi/wingdi.h"
 
+#include <string>
+
 namespace gdi {
 
 // A new context on `target` whose logical (0, 0) is `origin` on the surface and which draws only
@@ -14,6 +16,10 @@ namespace gdi {
 HDC create_surface_dc(surface& target, POINT origin, const region& clip);
 // Deletes such a context (DeleteDC refuses to); false for any other handle.
 bool delete_surface_dc(HDC hdc);
+
+// What of a context differs from how every new context starts, attributes and objects, named
+// for a reader ("background mode, text colour"); empty when nothing does.
+std::string changed_from_defaults(HDC hdc);
 
 // Brushes given as a system colour index + 1, as the platform allows for FillRect and class
 // backgrounds, are resolved by whoever owns the system colours.

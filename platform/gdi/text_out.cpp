@@ -41,7 +41,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length) {
     const font_instance& inst = font->instance;
 
     const int tenths = ((font->log.lfEscapement % 3600) + 3600) % 3600;
-    const alignment_offset o = offset_for(dc.text_align, inst.width(run), inst.metrics);
+    const alignment_offset o = offset_for(dc.attributes.text_align, inst.width(run), inst.metrics);
     const double ref_x = static_cast<double>(x) + c->offset().x, ref_y = static_cast<double>(y) + c->offset().y;
     // The offsets are taken along and across the turned baseline, so the reference point keeps
     // its meaning (e.g. the baseline's start) at every angle.
@@ -49,8 +49,9 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length) {
     const baseline_point origin{ref_x + o.along * d.along_x + o.across * d.down_x,
                                 ref_y + o.along * d.along_y + o.across * d.down_y};
 
-    run_paint paint{to_pixel(dc.text_color), std::nullopt, font->log.lfUnderline != 0, font->log.lfStrikeOut != 0};
-    if (dc.bk_mode == OPAQUE) paint.background = to_pixel(dc.bk_color);
+    run_paint paint{to_pixel(dc.attributes.text_color), std::nullopt, font->log.lfUnderline != 0,
+                    font->log.lfStrikeOut != 0};
+    if (dc.attributes.bk_mode == OPAQUE) paint.background = to_pixel(dc.attributes.bk_color);
     draw_run(*c, inst, run, origin, tenths, paint, c->target().bounds());
     return TRUE;
 }

@@ -1,4 +1,4 @@
-// The platform's three-dimensional edges, one-pixel frames and the dotted focus rectangle.
+// The platform's three-dimensional edges and the dotted focus rectangle.
 #include "platform/user/internal.h"
 
 namespace {
@@ -34,18 +34,6 @@ BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags) {
     }
     if ((flags & BF_ADJUST) != 0) *rect = r;
     return TRUE;
-}
-
-int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
-    if (rect == nullptr || rect->right <= rect->left || rect->bottom <= rect->top) return 0;
-    const RECT& r = *rect;
-    const RECT sides[] = {{r.left, r.top, r.right, r.top + 1},
-                          {r.left, r.bottom - 1, r.right, r.bottom},
-                          {r.left, r.top, r.left + 1, r.bottom},
-                          {r.right - 1, r.top, r.right, r.bottom}};
-    for (const RECT& side : sides)
-        if (!FillRect(hdc, &side, brush)) return 0;
-    return 1;
 }
 
 BOOL DrawFocusRect(HDC hdc, const RECT* rect) {

@@ -82,23 +82,7 @@ bool& paint_check_on() {
 // paint is to put back what it changes, and this finds the ones that forget.
 void check_restored(const window* w, HDC dc) {
     if (!paint_check_on()) return;
-    std::string changed;
-    const auto note = [&](bool differs, const char* what) {
-        if (!differs) return;
-        if (!changed.empty()) changed += ", ";
-        changed += what;
-    };
-    POINT origin{0, 0};
-    GetViewportOrgEx(dc, &origin);
-    note(GetBkMode(dc) != OPAQUE, "background mode");
-    note(GetBkColor(dc) != RGB(255, 255, 255), "background colour");
-    note(GetTextColor(dc) != RGB(0, 0, 0), "text colour");
-    note(GetTextAlign(dc) != (TA_LEFT | TA_TOP), "text alignment");
-    note(GetStretchBltMode(dc) != BLACKONWHITE, "stretch mode");
-    note(origin.x != 0 || origin.y != 0, "viewport origin");
-    note(GetCurrentObject(dc, OBJ_FONT) != GetStockObject(SYSTEM_FONT), "font");
-    note(GetCurrentObject(dc, OBJ_BRUSH) != GetStockObject(WHITE_BRUSH), "brush");
-    note(GetCurrentObject(dc, OBJ_PEN) != GetStockObject(BLACK_PEN), "pen");
+    const std::string changed = gdi::changed_from_defaults(dc);
     if (!changed.empty())
         std::fprintf(stderr, "paint check: a paint of a \"%s\" window (id %d) left its context changed: %s\n",
                      w->cls->name.c_str(), static_cast<int>(w->id), changed.c_str());

@@ -520,7 +520,6 @@ inline constexpr UINT BF_RECT = BF_LEFT | BF_TOP | BF_RIGHT | BF_BOTTOM;
 inline constexpr UINT BF_ADJUST = 0x2000;
 BOOL DrawEdge(HDC hdc, LPRECT rect, UINT edge, UINT flags);
 BOOL DrawFocusRect(HDC hdc, const RECT* rect);
-int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush);
 
 // ---- Input: focus, capture, cursor ----------------------------------------------------------------
 

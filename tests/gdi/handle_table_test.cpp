@@ -1,6 +1,7 @@
 // Handles: validation of stale, foreign and null handles, stock objects, selection rules and the
 // live-object count.
 #include "platform/gdi/object_handles.h"
+#include "platform/gdi/surface_dc.h"
 #include "platform/gdi/wingdi.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,40 @@ TEST(DeviceContext, AttributeSettersReturnThePreviousValue) {
     EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 96);
     EXPECT_EQ(GetDeviceCaps(dc, BITSPIXEL), 32);
     DeleteDC(dc);
+}
+
+// What the paint check names: each attribute and object a paint may leave changed, against a
+// context as new ones start, whichever kind it is.
+TEST(DeviceContext, WhatDiffersFromANewContextIsNamed) {
+    struct change_case {
+        const char* named;
+        void (*change)(HDC);
+    } cases[] = {
+        {"background mode", [](HDC dc) { SetBkMode(dc, TRANSPARENT); }},
+        {"background colour", [](HDC dc) { SetBkColor(dc, RGB(1, 2, 3)); }},
+        {"text colour", [](HDC dc) { SetTextColor(dc, RGB(1, 2, 3)); }},
+        {"text alignment", [](HDC dc) { SetTextAlign(dc, TA_BASELINE); }},
+        {"stretch mode", [](HDC dc) { SetStretchBltMode(dc, COLORONCOLOR); }},
+        {"viewport origin", [](HDC dc) { SetViewportOrgEx(dc, 0, 1, nullptr); }},
+        {"font", [](HDC dc) { SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT)); }},
+        {"brush", [](HDC dc) { SelectObject(dc, GetStockObject(NULL_BRUSH)); }},
+        {"pen", [](HDC dc) { SelectObject(dc, GetStockObject(NULL_PEN)); }},
+    };
+    gdi::surface pixels(4, 4);
+    HDC memory = CreateCompatibleDC(nullptr);
+    HDC window = gdi::create_surface_dc(pixels, {1, 1}, gdi::region(RECT{0, 0, 4, 4}));
+    for (HDC dc : {memory, window}) {
+        EXPECT_EQ(gdi::changed_from_defaults(dc), "");
+        for (const change_case& c : cases) {
+            const int saved = SaveDC(dc);
+            c.change(dc);
+            EXPECT_EQ(gdi::changed_from_defaults(dc), c.named);
+            RestoreDC(dc, saved);
+            EXPECT_EQ(gdi::changed_from_defaults(dc), "") << c.named;
+        }
+    }
+    DeleteDC(memory);
+    gdi::delete_surface_dc(window);
 }
 
 TEST(DeviceContext, SaveDCAndRestoreDCPutBackObjectsAndAttributes) {
