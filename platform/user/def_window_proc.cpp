@@ -64,7 +64,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_ICONERASEBKGND: return erase_with_class_brush(w, reinterpret_cast<HDC>(wparam));
     case WM_SETTEXT: {
         w->text = lparam != 0 ? reinterpret_cast<LPCSTR>(lparam) : "";
-        if (w->top && w->top->registered)
+        if (w->top_level && w->top_level->registered)
             if (display::backend* b = display::current()) b->set_title(backend_id(w), gdi::cp1252_to_utf8(w->text));
         NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, hwnd, OBJID_WINDOW, CHILDID_SELF);
         return TRUE;

@@ -70,7 +70,7 @@ void set_modifiers(display::modifier m) {
 
 window* top_for(display::window_id id) {
     window* w = find_window(reinterpret_cast<HWND>(id));
-    return w != nullptr && w->top ? w : nullptr;
+    return w != nullptr && w->top_level ? w : nullptr;
 }
 
 void key_event(const display::event& e, bool down) {
@@ -131,7 +131,7 @@ window* window_at(window* w, POINT s, LRESULT* hit) {
     if (!w->visible()) return nullptr;
     const RECT client = client_rect_on_surface(w);
     const bool in_client = s.x >= client.left && s.x < client.right && s.y >= client.top && s.y < client.bottom;
-    if (in_client && !(w->top && w->top->iconic)) {
+    if (in_client && !(w->top_level && w->top_level->iconic)) {
         for (window* c : w->children) {
             const RECT r = window_rect_on_surface(c);
             if (!c->visible() || (c->style & WS_DISABLED) != 0) continue;
@@ -158,7 +158,7 @@ void release_input_state(window* w) {
         if (window* f = find_window(old)) send(f, WM_KILLFOCUS, 0, 0);
     }
     if (inside(in.active)) in.active = nullptr;
-    if (w->top && w->top->focus != nullptr && inside(w->top->focus)) w->top->focus = nullptr;
+    if (w->top_level && w->top_level->focus != nullptr && inside(w->top_level->focus)) w->top_level->focus = nullptr;
 }
 
 void dispatch_backend_event(const display::event& e) {
@@ -174,14 +174,14 @@ void dispatch_backend_event(const display::event& e) {
         return;
     case type::minimized:
         if (window* top = top_for(e.window)) {
-            top->top->iconic = true;
+            top->top_level->iconic = true;
             top->style |= WS_MINIMIZE;
             send(top, WM_SIZE, 1 /* SIZE_MINIMIZED */, 0);
         }
         return;
     case type::restored:
-        if (window* top = top_for(e.window); top != nullptr && top->top->iconic) {
-            top->top->iconic = false;
+        if (window* top = top_for(e.window); top != nullptr && top->top_level->iconic) {
+            top->top_level->iconic = false;
             top->style &= ~WS_MINIMIZE;
             send(top, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(top->client_width()), static_cast<WORD>(top->client_height())));
             if ((top = top_for(e.window)) != nullptr) invalidate(top, nullptr, true, child_reach::all, true);
@@ -190,7 +190,7 @@ void dispatch_backend_event(const display::event& e) {
     case type::focus_in:
         if (window* top = top_for(e.window)) {
             input().active = top->handle;
-            const HWND restore = top->top->focus;
+            const HWND restore = top->top_level->focus;
             NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, top->handle, OBJID_WINDOW, CHILDID_SELF);
             if ((top = top_for(e.window)) == nullptr) return;
             send(top, WM_ACTIVATE, 1 /* WA_ACTIVE */, 0);
@@ -201,7 +201,7 @@ void dispatch_backend_event(const display::event& e) {
         if (window* top = top_for(e.window)) {
             const HWND f = input().focus;
             if (f != nullptr && (f == top->handle || IsChild(top->handle, f))) {
-                top->top->focus = f;
+                top->top_level->focus = f;
                 SetFocus(nullptr);
             }
             if ((top = top_for(e.window)) != nullptr) send(top, WM_ACTIVATE, 0 /* WA_INACTIVE */, 0);
@@ -214,7 +214,7 @@ void dispatch_backend_event(const display::event& e) {
         return;
     case type::destroyed:
         if (window* top = top_for(e.window)) {
-            top->top->registered = false;
+            top->top_level->registered = false;
             destroy_window(top);
             // The destruction came from outside any message: a loop waiting for the window to
             // go (a modal loop) is woken to see that it has.
@@ -245,7 +245,7 @@ HWND SetFocus(HWND hwnd) {
     if ((w = find_window(hwnd)) != nullptr) {
         if (window* top = top_level_of(w)) {
             in.active = top->handle;
-            top->top->focus = hwnd;
+            top->top_level->focus = hwnd;
         }
         NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT, CHILDID_SELF);
         if (in.focus != hwnd || (w = find_window(hwnd)) == nullptr) return old;
@@ -260,7 +260,7 @@ HWND GetActiveWindow() { return find_window(input().active) != nullptr ? input()
 
 HWND SetActiveWindow(HWND hwnd) {
     window* w = find_window(hwnd);
-    if (w == nullptr || !w->top) return nullptr;
+    if (w == nullptr || !w->top_level) return nullptr;
     const HWND old = GetActiveWindow();
     input().active = hwnd;
     if (display::backend* b = backend_of(w); b != nullptr && w->visible()) b->activate(backend_id(w));

@@ -81,7 +81,7 @@ inline display::window_id backend_id(const window* top) { return reinterpret_cas
 // The backend showing the top-level window `top`; null when there is none, or when the window is
 // gone from it (destroyed by another program) and nothing may be asked about it any more.
 inline display::backend* backend_of(const window* top) {
-    return top->top && top->top->registered ? display::current() : nullptr;
+    return top->top_level && top->top_level->registered ? display::current() : nullptr;
 }
 
 } // namespace user

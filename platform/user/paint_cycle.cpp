@@ -114,7 +114,7 @@ gdi::region visible_region(const window* w, bool client_area) {
     if (client_area && !paints_under_children(w))
         for (const window* c : w->children)
             if (c->visible()) r.subtract(window_rect_on_surface(c));
-    r.intersect(top->top->pixels.bounds());
+    r.intersect(top->top_level->pixels.bounds());
     return r;
 }
 
@@ -174,14 +174,14 @@ bool erase_background(window* w, HDC dc) {
 void present_finished() {
     display::backend* b = display::current();
     for (window* top : top_level_windows()) {
-        gdi::region& dirty = top->top->dirty;
+        gdi::region& dirty = top->top_level->dirty;
         if (dirty.empty()) continue;
         if (!top->visible()) {
             dirty.clear();
             continue;
         }
         if (find_next(top) != nullptr) continue; // the pass is not finished yet
-        if (b != nullptr && top->top->registered) b->present(backend_id(top), top->top->pixels, dirty);
+        if (b != nullptr && top->top_level->registered) b->present(backend_id(top), top->top_level->pixels, dirty);
         dirty.clear();
     }
 }
@@ -227,8 +227,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     if (w == nullptr) return nullptr;
     const paint_area area = take_update(w);
     window* top = top_level_of(w);
-    HDC dc = gdi::create_surface_dc(top->top->pixels, client_origin(w), area.on_surface);
-    top->top->dirty.add(area.on_surface);
+    HDC dc = gdi::create_surface_dc(top->top_level->pixels, client_origin(w), area.on_surface);
+    top->top_level->dirty.add(area.on_surface);
     w->painting = true;
     ps->hdc = dc;
     ps->rcPaint = area.bounds;
@@ -257,8 +257,8 @@ HDC GetDC(HWND hwnd) {
     if (w == nullptr) return nullptr;
     const gdi::region area = visible_region(w, true);
     window* top = top_level_of(w);
-    top->top->dirty.add(area);
-    return gdi::create_surface_dc(top->top->pixels, client_origin(w), area);
+    top->top_level->dirty.add(area);
+    return gdi::create_surface_dc(top->top_level->pixels, client_origin(w), area);
 }
 
 HDC GetWindowDC(HWND hwnd) {
@@ -266,9 +266,9 @@ HDC GetWindowDC(HWND hwnd) {
     if (w == nullptr) return nullptr;
     const gdi::region area = visible_region(w, false);
     window* top = top_level_of(w);
-    top->top->dirty.add(area);
+    top->top_level->dirty.add(area);
     const RECT r = window_rect_on_surface(w);
-    return gdi::create_surface_dc(top->top->pixels, {r.left, r.top}, area);
+    return gdi::create_surface_dc(top->top_level->pixels, {r.left, r.top}, area);
 }
 
 int ReleaseDC(HWND, HDC hdc) {

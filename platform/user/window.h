@@ -68,7 +68,7 @@ struct window : handles::object {
     unsigned invalidations = 0;  // counts changes to the update region
     bool destroying = false;
 
-    std::unique_ptr<top_level_state> top; // top-level windows only
+    std::unique_ptr<top_level_state> top_level; // top-level windows only
 
     bool visible() const { return (style & WS_VISIBLE) != 0; }
     bool needs_paint() const { return !update.empty() || frame_pending; }

@@ -20,10 +20,10 @@ void recompute_client(window* w) {
     const LONG width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
     w->client = {std::min(in.left, width), std::min(in.top, height), std::max(in.left, width - in.right),
                  std::max(in.top, height - in.bottom)};
-    if (w->top) {
+    if (w->top_level) {
         const int cw = w->client_width(), ch = w->client_height();
-        if (w->top->pixels.width() != cw || w->top->pixels.height() != ch)
-            w->top->pixels = cw > 0 && ch > 0 && top_level_state::size_allowed(cw, ch)
+        if (w->top_level->pixels.width() != cw || w->top_level->pixels.height() != ch)
+            w->top_level->pixels = cw > 0 && ch > 0 && top_level_state::size_allowed(cw, ch)
                                  ? gdi::surface(cw, ch, 0)
                                  : gdi::surface();
     }
@@ -62,7 +62,7 @@ bool shown_on_screen(const window* w) {
     for (const window* p = w; p != nullptr; p = p->parent) {
         if (!p->visible()) return false;
         // A minimised window shows only its icon, none of its children.
-        if (p != w && p->top && p->top->iconic) return false;
+        if (p != w && p->top_level && p->top_level->iconic) return false;
     }
     return true;
 }
@@ -170,7 +170,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
     const bool sized = (r.right - r.left) != (old_rect.right - old_rect.left) ||
                        (r.bottom - r.top) != (old_rect.bottom - old_rect.top);
 
-    if (w->top && (moved || sized) && w->top->registered)
+    if (w->top_level && (moved || sized) && w->top_level->registered)
         if (display::backend* b = display::current()) b->move_window(backend_id(w), w->rect);
 
     send(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
@@ -180,7 +180,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
         if (moved || sized || reordered) {
             invalidate_parent_area(w, old_rect);
             invalidate_parent_area(w, w->rect);
-            if (w->top && sized) invalidate(w, nullptr, true, child_reach::all, true);
+            if (w->top_level && sized) invalidate(w, nullptr, true, child_reach::all, true);
         }
         const bool client_changed = old_client.left != w->client.left || old_client.top != w->client.top ||
                                     old_client.right != w->client.right || old_client.bottom != w->client.bottom;
@@ -202,11 +202,11 @@ BOOL ShowWindow(HWND hwnd, int command) {
     const bool show = command != SW_HIDE;
     display::backend* b = backend_of(w);
 
-    if (w->top && (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED)) {
-        w->top->iconic = true;
+    if (w->top_level && (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED)) {
+        w->top_level->iconic = true;
         w->style |= WS_MINIMIZE;
-    } else if (w->top && (command == SW_RESTORE || command == SW_SHOWNORMAL) && w->top->iconic) {
-        w->top->iconic = false;
+    } else if (w->top_level && (command == SW_RESTORE || command == SW_SHOWNORMAL) && w->top_level->iconic) {
+        w->top_level->iconic = false;
         w->style &= ~WS_MINIMIZE;
         invalidate(w, nullptr, true, child_reach::all, true);
     }
@@ -217,7 +217,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     if (show) {
         w->style |= WS_VISIBLE;
         invalidate(w, nullptr, true, child_reach::all, true);
-        if (w->top && b != nullptr) {
+        if (w->top_level && b != nullptr) {
             b->show_window(backend_id(w), true);
             if (command != SW_SHOWNA && command != SW_SHOWMINIMIZED) {
                 b->activate(backend_id(w));
@@ -228,7 +228,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
         w->style &= ~WS_VISIBLE;
         w->update.clear();
         w->erase_pending = w->frame_pending = false;
-        if (w->top) {
+        if (w->top_level) {
             if (b != nullptr) b->show_window(backend_id(w), false);
         } else {
             invalidate_parent_area(w, w->rect);
@@ -245,5 +245,5 @@ BOOL IsWindowVisible(HWND hwnd) {
 
 BOOL IsIconic(HWND hwnd) {
     window* w = find_window(hwnd);
-    return w != nullptr && w->top && w->top->iconic ? TRUE : FALSE;
+    return w != nullptr && w->top_level && w->top_level->iconic ? TRUE : FALSE;
 }

@@ -115,7 +115,7 @@ void send_nc_destroy_and_free(HWND hwnd) {
     w = find_window(hwnd);
     if (w == nullptr) return;
     unlink(w);
-    if (w->top && w->top->registered)
+    if (w->top_level && w->top_level->registered)
         if (display::backend* b = display::current()) b->destroy_window(reinterpret_cast<display::window_id>(hwnd));
     --w->cls->live_windows;
     handles::erase(hwnd);
@@ -151,8 +151,8 @@ std::unique_ptr<window> new_record(const CREATESTRUCT& cs, window_class* cls, wi
         w->parent = parent;
     } else {
         if (!top_level_state::size_allowed(cs.cx, cs.cy) && (cs.cx != 0 || cs.cy != 0)) return nullptr;
-        w->top = std::make_unique<top_level_state>();
-        if (cs.cx > 0 && cs.cy > 0) w->top->pixels = gdi::surface(cs.cx, cs.cy, 0);
+        w->top_level = std::make_unique<top_level_state>();
+        if (cs.cx > 0 && cs.cy > 0) w->top_level->pixels = gdi::surface(cs.cx, cs.cy, 0);
     }
     recompute_client(w.get());
     return w;
@@ -181,7 +181,7 @@ void show_to_display(window* w, const CREATESTRUCT& cs) {
     traits.maximize_box = (cs.style & WS_SYSMENU) && (cs.style & WS_MAXIMIZEBOX) && (cs.style & WS_CAPTION);
     traits.taskbar = (cs.dwExStyle & WS_EX_TOOLWINDOW) == 0;
     display::current()->create_window(backend_id(w), traits);
-    w->top->registered = true;
+    w->top_level->registered = true;
 }
 
 // The creation hooks, then WM_NCCREATE and WM_CREATE: any may refuse the window, and then it is
@@ -223,7 +223,7 @@ HWND create_window(const CREATESTRUCT& cs, window_class* cls) {
     window* w = record.get();
     const HWND hwnd = link(std::move(record));
     if (hwnd == nullptr) return nullptr;
-    if (w->top) show_to_display(w, cs);
+    if (w->top_level) show_to_display(w, cs);
     if (!send_create(hwnd, cs) || !send_first_geometry(hwnd)) return nullptr;
     if ((cs.style & WS_VISIBLE) != 0) ShowWindow(hwnd, SW_SHOW);
     return IsWindow(hwnd) ? hwnd : nullptr;
