@@ -19,8 +19,7 @@ std::string large_database(std::size_t bytes) {
         std::snprintf(line, sizeof line, "App%u*panel%u.Button%u.background:\t#%06x\n", i % 97, i % 13, i,
                       (i * 2654435761u) & 0xFFFFFF);
         db += line;
-        if (i % 1000 == 0)
-            db += "! a comment between the blocks\nXTerm*vt100.font:\t-misc-fixed-*-*-*-*-13-*\n";
+        if (i % 1000 == 0) db += "! a comment between the blocks\nXTerm*vt100.font:\t-misc-fixed-*-*-*-*-13-*\n";
     }
     db += "Xft.hinting:\t1\nXft.dpi:\t144\n";
     return db;
@@ -34,14 +33,8 @@ void BM_ParseDesktopResources(benchmark::State& state) {
         if (!db.empty() && r.dpi != 144) state.SkipWithError("the database was misread");
         benchmark::DoNotOptimize(r);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(db.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(db.size()));
 }
-BENCHMARK(BM_ParseDesktopResources)
-    ->Arg(0)
-    ->Arg(64 << 10)
-    ->Arg(256 << 10)
-    ->Arg(1 << 20)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseDesktopResources)->Arg(0)->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -45,9 +45,7 @@ struct resource_buffer {
     }
 };
 
-int u16_at(const std::uint8_t* p) {
-    return p[0] | p[1] << 8;
-}
+int u16_at(const std::uint8_t* p) { return p[0] | p[1] << 8; }
 
 // Paints `bitmap` as the picture control does, over a destination of the given size.
 void paint(HBITMAP bitmap, const std::uint8_t* p) {
@@ -64,8 +62,8 @@ void paint(HBITMAP bitmap, const std::uint8_t* p) {
     FUZZ_CHECK(old_target != nullptr && old_source != nullptr);
     SetStretchBltMode(screen, 1 + (p[0] >> 1 & 3));
     const int across = (p[0] & 8) != 0 ? -width : width, down = (p[0] & 16) != 0 ? -height : height;
-    FUZZ_CHECK(StretchBlt(screen, origin, origin, across, down, source, 0, 0, info.bmWidth - 1,
-                          info.bmHeight - 1, SRCCOPY) != FALSE);
+    FUZZ_CHECK(StretchBlt(screen, origin, origin, across, down, source, 0, 0, info.bmWidth - 1, info.bmHeight - 1,
+                          SRCCOPY) != FALSE);
     SelectObject(source, old_source);
     SelectObject(screen, old_target);
     DeleteObject(target);
@@ -94,9 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const bool sized = (p[0] & 1) != 0;
     const int width = sized ? p[5] : 0, height = sized ? p[6] : 0;
-    auto* bitmap =
-        static_cast<HBITMAP>(LoadImage(resources::module_instance(), buffer.put(dib.data(), dib.size()),
-                                       IMAGE_BITMAP, width, height, LR_LOADMAP3DCOLORS));
+    auto* bitmap = static_cast<HBITMAP>(LoadImage(resources::module_instance(), buffer.put(dib.data(), dib.size()),
+                                                  IMAGE_BITMAP, width, height, LR_LOADMAP3DCOLORS));
     // LoadImage reads the same bytes: it succeeds exactly when they parse.
     FUZZ_CHECK((bitmap != nullptr) == image.has_value());
     if (bitmap != nullptr) {

@@ -97,11 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RECT r = given;
     DrawText(dc, text.c_str(), length, &r, format & ~DT_CALCRECT);
-    FUZZ_CHECK(r.left == given.left && r.top == given.top && r.right == given.right &&
-               r.bottom == given.bottom);
+    FUZZ_CHECK(r.left == given.left && r.top == given.top && r.right == given.right && r.bottom == given.bottom);
     if ((format & (DT_NOCLIP | DT_CALCRECT)) == 0) {
-        const std::int64_t left = std::int64_t{given.left} + viewport.x,
-                           top = std::int64_t{given.top} + viewport.y;
+        const std::int64_t left = std::int64_t{given.left} + viewport.x, top = std::int64_t{given.top} + viewport.y;
         const std::int64_t right = std::int64_t{given.right} + viewport.x,
                            bottom = std::int64_t{given.bottom} + viewport.y;
         auto bound = [](std::int64_t v) { return static_cast<LONG>(v < -1 ? -1 : v > 1000 ? 1000 : v); };

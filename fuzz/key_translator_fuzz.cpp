@@ -32,8 +32,7 @@ struct context_unref {
 
 // Compiling a keymap takes far longer than translating thousands of keys, so each is made once.
 key_translator* translator_for(std::uint8_t choice) {
-    static std::unique_ptr<xkb_context, context_unref> context(
-        xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    static std::unique_ptr<xkb_context, context_unref> context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
     static std::map<std::uint8_t, std::unique_ptr<key_translator>> made;
     auto [it, fresh] = made.try_emplace(choice);
     if (!fresh || !context) return it->second.get();
@@ -63,9 +62,8 @@ key_translator* translator_for(std::uint8_t choice) {
 
 bool same(const std::optional<key_info>& a, const std::optional<key_info>& b) {
     if (a.has_value() != b.has_value()) return false;
-    return !a ||
-           (a->virtual_key == b->virtual_key && a->scan == b->scan && a->character == b->character &&
-            a->modifiers == b->modifiers);
+    return !a || (a->virtual_key == b->virtual_key && a->scan == b->scan && a->character == b->character &&
+                  a->modifiers == b->modifiers);
 }
 
 } // namespace
@@ -82,10 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     std::vector<translated> events;
     for (std::size_t at = 1; at + 4 <= size; at += 4) {
-        translated e{data[at],
-                     static_cast<std::uint16_t>(data[at + 1] | data[at + 2] << 8),
-                     (data[at + 3] & 1) != 0,
-                     {}};
+        translated e{
+            data[at], static_cast<std::uint16_t>(data[at + 1] | data[at + 2] << 8), (data[at + 3] & 1) != 0, {}};
         e.key = t->translate(e.code, e.state, e.down);
         FUZZ_CHECK(!e.key || (e.key->virtual_key > 0 && e.key->virtual_key < 0xFF));
         FUZZ_CHECK(!e.key || e.down || e.key->character == 0);

@@ -35,8 +35,7 @@ bool within(const RECT& inner, const RECT& outer) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < params) return 0;
     const std::uint32_t number = u32_at(data + 1);
-    const std::uint32_t types[] = {0,      atom_type, cardinal_type, window_type, wm_state_atom,
-                                   number, number,    number};
+    const std::uint32_t types[] = {0, atom_type, cardinal_type, window_type, wm_state_atom, number, number, number};
     const std::vector<std::uint8_t> bytes(data + params, data + size);
     const property_value p{types[data[0] & 7], data[5], bytes};
 
@@ -61,9 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const property_value given{p.type, p.format, cut}, more{p.type, p.format, longer};
     const auto given_area = work_area_value(given, screen), longer_area = work_area_value(more, screen);
     FUZZ_CHECK(longer_area.has_value() == given_area.has_value());
-    FUZZ_CHECK(!given_area ||
-               (longer_area->left == given_area->left && longer_area->top == given_area->top &&
-                longer_area->right == given_area->right && longer_area->bottom == given_area->bottom));
+    FUZZ_CHECK(!given_area || (longer_area->left == given_area->left && longer_area->top == given_area->top &&
+                               longer_area->right == given_area->right && longer_area->bottom == given_area->bottom));
     FUZZ_CHECK(wm_state_iconic(more, wm_state_atom) == wm_state_iconic(given, wm_state_atom));
     FUZZ_CHECK(net_wm_state_has(more, number) == net_wm_state_has(given, number));
     FUZZ_CHECK(supporting_wm_check_value(more) == supporting_wm_check_value(given));

@@ -45,10 +45,8 @@ void CStyledLabel::OnPaint() {
 }
 
 void CStyledLabel::PaintBackground(CDC* pDC, LPCRECT lpRect) {
-    if (m_bGradient)
-        PaintGradient(pDC, lpRect, m_crFill, m_crGradientEnd, GRADIENT_MAX_BANDS);
-    else
-        pDC->FillRect(lpRect, CBrush::FromHandle(m_hFillBrush != nullptr ? m_hFillBrush : m_hFaceBrush));
+    if (m_bGradient) PaintGradient(pDC, lpRect, m_crFill, m_crGradientEnd, GRADIENT_MAX_BANDS);
+    else pDC->FillRect(lpRect, CBrush::FromHandle(m_hFillBrush != nullptr ? m_hFillBrush : m_hFaceBrush));
 }
 
 // The text in the label's colour and font (already selected), turned, or laid out by the static

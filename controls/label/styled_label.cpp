@@ -11,7 +11,8 @@ namespace {
 // Whole points in tenths, as the font wants them; sizes beyond what tenths can say are the
 // largest there is.
 int tenths_of_point(int points) {
-    return static_cast<int>(std::clamp<long long>(points * 10LL, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<long long>(points * 10LL, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 // Whole degrees in tenths. An angle too large for tenths is the same angle less whole turns.

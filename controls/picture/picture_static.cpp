@@ -26,9 +26,9 @@ int CPictureStatic::LoadBitmapResource(int nResourceId) {
     m_strResourceName.Empty();
     // The program's own module, not the resource handle: the picture belongs to the program even
     // when its strings come from elsewhere.
-    HBITMAP hBitmap = static_cast<HBITMAP>(::LoadImage(AfxGetModuleState()->m_hCurrentInstanceHandle,
-                                                       MAKEINTRESOURCE(LOWORD(nResourceId)), IMAGE_BITMAP, 0, 0,
-                                                       LR_LOADMAP3DCOLORS));
+    HBITMAP hBitmap =
+        static_cast<HBITMAP>(::LoadImage(AfxGetModuleState()->m_hCurrentInstanceHandle,
+                                         MAKEINTRESOURCE(LOWORD(nResourceId)), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
     if (hBitmap == NULL) return 0;
     return ReplaceBitmap(hBitmap);
 }
@@ -37,8 +37,8 @@ int CPictureStatic::LoadBitmapResource(LPCTSTR lpszResourceName) {
     m_nResourceId = -1;
     m_strResourceName = lpszResourceName;
     // Load by the copy: a reload passes the member itself, whose text is what it was.
-    HBITMAP hBitmap = static_cast<HBITMAP>(::LoadImage(AfxGetModuleState()->m_hCurrentInstanceHandle,
-                                                       m_strResourceName, IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+    HBITMAP hBitmap = static_cast<HBITMAP>(::LoadImage(AfxGetModuleState()->m_hCurrentInstanceHandle, m_strResourceName,
+                                                       IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
     if (hBitmap == NULL) return 0;
     return ReplaceBitmap(hBitmap);
 }

@@ -20,12 +20,8 @@ std::string class_of(HWND hwnd) {
     return std::string(name, static_cast<std::size_t>(n > 0 ? n : 0));
 }
 
-DWORD style_of(HWND hwnd) {
-    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
-}
-DWORD ex_style_of(HWND hwnd) {
-    return static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE));
-}
+DWORD style_of(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+DWORD ex_style_of(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE)); }
 
 bool modal_frame(HWND hwnd) {
     return (style_of(hwnd) & DS_MODALFRAME) != 0 || (ex_style_of(hwnd) & WS_EX_DLGMODALFRAME) != 0;
@@ -33,31 +29,25 @@ bool modal_frame(HWND hwnd) {
 
 kind kind_of(HWND hwnd) {
     const std::string cls = class_of(hwnd);
-    if (GetParent(hwnd) == nullptr)
-        return cls == "#32770" || modal_frame(hwnd) ? kind::dialog : kind::top_level;
+    if (GetParent(hwnd) == nullptr) return cls == "#32770" || modal_frame(hwnd) ? kind::dialog : kind::top_level;
     if (strcasecmp(cls.c_str(), "Button") == 0) return kind::push_button; // the only buttons there are
     if (strcasecmp(cls.c_str(), "Static") != 0) return kind::other;
     switch (style_of(hwnd) & SS_TYPEMASK) {
     case SS_ICON:
     case SS_BITMAP:
-    case SS_OWNERDRAW:
-        return kind::picture_static;
+    case SS_OWNERDRAW: return kind::picture_static;
     case SS_BLACKRECT:
     case SS_GRAYRECT:
     case SS_WHITERECT:
     case SS_BLACKFRAME:
     case SS_GRAYFRAME:
-    case SS_WHITEFRAME:
-        return kind::frame_static;
-    default:
-        return kind::text_static;
+    case SS_WHITEFRAME: return kind::frame_static;
+    default: return kind::text_static;
     }
 }
 
 // A text static that takes clicks (SS_NOTIFY) is a hyperlink: a styled label in its link mode.
-bool is_link(HWND hwnd) {
-    return kind_of(hwnd) == kind::text_static && (style_of(hwnd) & SS_NOTIFY) != 0;
-}
+bool is_link(HWND hwnd) { return kind_of(hwnd) == kind::text_static && (style_of(hwnd) & SS_NOTIFY) != 0; }
 
 std::string window_text(HWND hwnd) {
     const int length = GetWindowTextLength(hwnd);
@@ -75,8 +65,7 @@ bool draws_mnemonics(HWND hwnd) {
 }
 
 HWND top_level_of(HWND hwnd) {
-    for (HWND parent = GetParent(hwnd); parent != nullptr; parent = GetParent(hwnd))
-        hwnd = parent;
+    for (HWND parent = GetParent(hwnd); parent != nullptr; parent = GetParent(hwnd)) hwnd = parent;
     return hwnd;
 }
 
@@ -109,52 +98,32 @@ POINT origin_of(HWND hwnd, coords kind) {
 
 const char* role_name(role r) {
     switch (r) {
-    case role::dialog:
-        return "dialog";
-    case role::frame:
-        return "frame";
-    case role::image:
-        return "image";
-    case role::label:
-        return "label";
-    case role::panel:
-        return "panel";
-    case role::push_button:
-        return "push button";
-    case role::application:
-        return "application";
-    case role::link:
-        return "link";
+    case role::dialog: return "dialog";
+    case role::frame: return "frame";
+    case role::image: return "image";
+    case role::label: return "label";
+    case role::panel: return "panel";
+    case role::push_button: return "push button";
+    case role::application: return "application";
+    case role::link: return "link";
     }
     return "unknown";
 }
 
 const char* state_name(state s) {
     switch (s) {
-    case state::active:
-        return "active";
-    case state::enabled:
-        return "enabled";
-    case state::focusable:
-        return "focusable";
-    case state::focused:
-        return "focused";
-    case state::iconified:
-        return "iconified";
-    case state::modal:
-        return "modal";
-    case state::pressed:
-        return "pressed";
-    case state::resizable:
-        return "resizable";
-    case state::sensitive:
-        return "sensitive";
-    case state::showing:
-        return "showing";
-    case state::visible:
-        return "visible";
-    case state::is_default:
-        return "is-default";
+    case state::active: return "active";
+    case state::enabled: return "enabled";
+    case state::focusable: return "focusable";
+    case state::focused: return "focused";
+    case state::iconified: return "iconified";
+    case state::modal: return "modal";
+    case state::pressed: return "pressed";
+    case state::resizable: return "resizable";
+    case state::sensitive: return "sensitive";
+    case state::showing: return "showing";
+    case state::visible: return "visible";
+    case state::is_default: return "is-default";
     }
     return "invalid";
 }
@@ -193,19 +162,13 @@ char mnemonic_of(const std::string& text) {
 
 role role_of(HWND hwnd) {
     switch (kind_of(hwnd)) {
-    case kind::dialog:
-        return role::dialog;
-    case kind::top_level:
-        return role::frame;
-    case kind::text_static:
-        return is_link(hwnd) ? role::link : role::label;
-    case kind::picture_static:
-        return role::image;
-    case kind::push_button:
-        return role::push_button;
+    case kind::dialog: return role::dialog;
+    case kind::top_level: return role::frame;
+    case kind::text_static: return is_link(hwnd) ? role::link : role::label;
+    case kind::picture_static: return role::image;
+    case kind::push_button: return role::push_button;
     case kind::frame_static:
-    case kind::other:
-        return role::panel;
+    case kind::other: return role::panel;
     }
     return role::panel;
 }
@@ -240,8 +203,7 @@ state_set states_of(HWND hwnd) {
         if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) set(state::is_default);
         if ((SendMessage(hwnd, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0) set(state::pressed);
         break;
-    default:
-        break;
+    default: break;
     }
     return s;
 }
@@ -280,23 +242,18 @@ HWND child_at(HWND hwnd, int x, int y, coords kind) {
     HWND first = nullptr;
     for (HWND child : children_of(hwnd)) {
         const RECT r = screen_rect(child);
-        if (!IsWindowVisible(child) || p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom)
-            continue;
-        const LPARAM at = MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(p.x)),
-                                     static_cast<WORD>(static_cast<SHORT>(p.y)));
+        if (!IsWindowVisible(child) || p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom) continue;
+        const LPARAM at =
+            MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(p.x)), static_cast<WORD>(static_cast<SHORT>(p.y)));
         if (SendMessage(child, WM_NCHITTEST, 0, at) != HTTRANSPARENT) return child;
         if (first == nullptr) first = child;
     }
     return first;
 }
 
-bool has_text(HWND hwnd) {
-    return IsWindow(hwnd) && kind_of(hwnd) == kind::text_static;
-}
+bool has_text(HWND hwnd) { return IsWindow(hwnd) && kind_of(hwnd) == kind::text_static; }
 
-std::string text_of(HWND hwnd) {
-    return has_text(hwnd) ? name_of(hwnd) : std::string();
-}
+std::string text_of(HWND hwnd) { return has_text(hwnd) ? name_of(hwnd) : std::string(); }
 
 std::vector<action> actions_of(HWND hwnd) {
     if (!IsWindow(hwnd)) return {};
@@ -313,13 +270,11 @@ std::string key_binding_of(HWND hwnd) {
 }
 
 bool do_action(HWND hwnd, int index) {
-    if (index != 0 || actions_of(hwnd).empty() || !IsWindowVisible(hwnd) || !enabled_with_ancestors(hwnd))
-        return false;
+    if (index != 0 || actions_of(hwnd).empty() || !IsWindowVisible(hwnd) || !enabled_with_ancestors(hwnd)) return false;
     if (kind_of(hwnd) == kind::push_button) return PostMessage(hwnd, BM_CLICK, 0, 0) != FALSE;
     RECT client{};
     GetClientRect(hwnd, &client);
-    const LPARAM centre =
-        MAKELPARAM(static_cast<WORD>(client.right / 2), static_cast<WORD>(client.bottom / 2));
+    const LPARAM centre = MAKELPARAM(static_cast<WORD>(client.right / 2), static_cast<WORD>(client.bottom / 2));
     return PostMessage(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, centre) != FALSE &&
            PostMessage(hwnd, WM_LBUTTONUP, 0, centre) != FALSE;
 }

@@ -42,9 +42,7 @@ enum class state : std::uint32_t {
 };
 inline constexpr std::size_t state_count = 64;
 using state_set = std::bitset<state_count>;
-inline bool has(const state_set& set, state s) {
-    return set.test(static_cast<std::size_t>(s));
-}
+inline bool has(const state_set& set, state s) { return set.test(static_cast<std::size_t>(s)); }
 // The protocol's form: two 32-bit words, state n in bit n % 32 of word n / 32.
 std::vector<std::uint32_t> state_words(const state_set& set);
 // The protocol's name of a state, as events name it ("focused").

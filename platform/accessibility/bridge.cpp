@@ -63,10 +63,8 @@ struct bridge::session final : display::wait_source {
     std::optional<std::string> move_to;    // the accessibility bus, as the session bus named it
 
     session() {
-        if (display::backend* b = display::current())
-            b->add_wait_source(this);
-        else
-            now = phase::done;
+        if (display::backend* b = display::current()) b->add_wait_source(this);
+        else now = phase::done;
     }
     ~session() override {
         leave();
@@ -94,8 +92,7 @@ struct bridge::session final : display::wait_source {
             const auto due = t.start + std::chrono::milliseconds(dbus_timeout_get_interval(t.timeout));
             if (!want.deadline || due < *want.deadline) want.deadline = due;
         }
-        want.ready =
-            conn != nullptr && dbus_connection_get_dispatch_status(conn) == DBUS_DISPATCH_DATA_REMAINS;
+        want.ready = conn != nullptr && dbus_connection_get_dispatch_status(conn) == DBUS_DISPATCH_DATA_REMAINS;
         return want;
     }
 
@@ -112,10 +109,8 @@ struct bridge::session final : display::wait_source {
             // Handling a watch may add or remove watches.
             const std::vector<DBusWatch*> before = watches;
             for (DBusWatch* w : before)
-                if (std::find(watches.begin(), watches.end(), w) != watches.end() &&
-                    dbus_watch_get_enabled(w))
-                    dbus_watch_handle(
-                        w, flags & (dbus_watch_get_flags(w) | DBUS_WATCH_ERROR | DBUS_WATCH_HANGUP));
+                if (std::find(watches.begin(), watches.end(), w) != watches.end() && dbus_watch_get_enabled(w))
+                    dbus_watch_handle(w, flags & (dbus_watch_get_flags(w) | DBUS_WATCH_ERROR | DBUS_WATCH_HANGUP));
         }
         const auto time = clock::now();
         const std::vector<timer> due = timers;
@@ -169,8 +164,8 @@ struct bridge::session final : display::wait_source {
         }
         now = next;
         dbus_connection_set_exit_on_disconnect(conn, FALSE);
-        dbus_connection_set_watch_functions(conn, &session::add_watch, &session::remove_watch,
-                                            &session::toggle_watch, this, nullptr);
+        dbus_connection_set_watch_functions(conn, &session::add_watch, &session::remove_watch, &session::toggle_watch,
+                                            this, nullptr);
         dbus_connection_set_timeout_functions(conn, &session::add_timeout, &session::remove_timeout,
                                               &session::toggle_timeout, this, nullptr);
         dbus_connection_add_filter(conn, &session::filter, this, nullptr);
@@ -181,8 +176,7 @@ struct bridge::session final : display::wait_source {
 
     void on_hello(DBusMessage* reply) {
         const char* name = nullptr;
-        if (!dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
-            return give_up();
+        if (!dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) return give_up();
         dbus_bus_set_unique_name(conn, name);
         app.bus_name = name;
         if (now == phase::asking_session) {
@@ -191,8 +185,8 @@ struct bridge::session final : display::wait_source {
             return;
         }
         app.program = bus_text(program_invocation_short_name);
-        DBusMessage* embed = dbus_message_new_method_call("org.a11y.atspi.Registry", root_path,
-                                                          "org.a11y.atspi.Socket", "Embed");
+        DBusMessage* embed =
+            dbus_message_new_method_call("org.a11y.atspi.Registry", root_path, "org.a11y.atspi.Socket", "Embed");
         if (embed != nullptr) {
             DBusMessageIter it, plug;
             dbus_message_iter_init_append(embed, &it);
@@ -208,15 +202,13 @@ struct bridge::session final : display::wait_source {
 
     void on_address(DBusMessage* reply) {
         const char* address = nullptr;
-        if (!dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID))
-            return give_up();
+        if (!dbus_message_get_args(reply, nullptr, DBUS_TYPE_STRING, &address, DBUS_TYPE_INVALID)) return give_up();
         move_to = address;
     }
 
     void on_embedded(DBusMessage* reply) {
         DBusMessageIter it, ref;
-        if (!dbus_message_has_signature(reply, "(so)") || !dbus_message_iter_init(reply, &it))
-            return give_up();
+        if (!dbus_message_has_signature(reply, "(so)") || !dbus_message_iter_init(reply, &it)) return give_up();
         dbus_message_iter_recurse(&it, &ref);
         const char* bus = nullptr;
         const char* path = nullptr;
@@ -233,8 +225,7 @@ struct bridge::session final : display::wait_source {
     void call(DBusMessage* message, std::function<void(DBusMessage*)> done) {
         if (message == nullptr) return give_up();
         DBusPendingCall* pending = nullptr;
-        const bool sent =
-            dbus_connection_send_with_reply(conn, message, &pending, DBUS_TIMEOUT_USE_DEFAULT) && pending;
+        const bool sent = dbus_connection_send_with_reply(conn, message, &pending, DBUS_TIMEOUT_USE_DEFAULT) && pending;
         dbus_message_unref(message);
         if (!sent) return give_up();
         struct waiting {
@@ -247,10 +238,8 @@ struct bridge::session final : display::wait_source {
                 auto* w = static_cast<waiting*>(data);
                 DBusMessage* r = dbus_pending_call_steal_reply(p);
                 if (r == nullptr) return;
-                if (dbus_message_get_type(r) == DBUS_MESSAGE_TYPE_METHOD_RETURN)
-                    w->done(r);
-                else
-                    w->self->give_up();
+                if (dbus_message_get_type(r) == DBUS_MESSAGE_TYPE_METHOD_RETURN) w->done(r);
+                else w->self->give_up();
                 dbus_message_unref(r);
             },
             new waiting{this, std::move(done)}, [](void* data) { delete static_cast<waiting*>(data); });
@@ -280,8 +269,7 @@ struct bridge::session final : display::wait_source {
             const auto until = clock::now() + farewell;
             while (dbus_connection_has_messages_to_send(conn) && clock::now() < until)
                 dbus_connection_read_write(
-                    conn, static_cast<int>(
-                              std::chrono::ceil<std::chrono::milliseconds>(until - clock::now()).count()));
+                    conn, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - clock::now()).count()));
         }
         close();
         lost = false;
@@ -308,9 +296,7 @@ struct bridge::session final : display::wait_source {
         static_cast<session*>(data)->watches.push_back(w);
         return TRUE;
     }
-    static void remove_watch(DBusWatch* w, void* data) {
-        std::erase(static_cast<session*>(data)->watches, w);
-    }
+    static void remove_watch(DBusWatch* w, void* data) { std::erase(static_cast<session*>(data)->watches, w); }
     static void toggle_watch(DBusWatch*, void*) {} // asked afresh before every wait
     static dbus_bool_t add_timeout(DBusTimeout* t, void* data) {
         static_cast<session*>(data)->timers.push_back({t, clock::now()});

@@ -9,7 +9,7 @@
 namespace accessibility {
 
 class bridge {
-  public:
+public:
     // Joins the wait of the display backend in use; the bus is looked for once the program
     // first waits.
     bridge();
@@ -20,7 +20,7 @@ class bridge {
 
     struct session;
 
-  private:
+private:
     std::unique_ptr<session> s_;
 };
 

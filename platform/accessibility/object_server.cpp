@@ -27,7 +27,7 @@ constexpr char locale_name[] = "en_US";
 
 // Appends to a message, or to a container that it closes when it goes.
 class out {
-  public:
+public:
     explicit out(DBusMessage* m) { dbus_message_iter_init_append(m, &it_); }
     out(DBusMessageIter* parent, int type, const char* signature) : parent_(parent) {
         dbus_message_iter_open_container(parent, type, signature, &it_);
@@ -63,7 +63,7 @@ class out {
     }
     void empty_dict() { out d = open(DBUS_TYPE_ARRAY, "{ss}"); }
 
-  private:
+private:
     DBusMessageIter it_{};
     DBusMessageIter* parent_ = nullptr;
 };
@@ -100,9 +100,7 @@ bool implements(const target& t, std::string_view iface) {
     return std::any_of(list.begin(), list.end(), [&](const char* i) { return iface == i; });
 }
 
-std::vector<HWND> children(const target& t) {
-    return t.root ? shown_top_levels() : children_of(t.hwnd);
-}
+std::vector<HWND> children(const target& t) { return t.root ? shown_top_levels() : children_of(t.hwnd); }
 
 object_ref parent_of(const application_info& app, const target& t) {
     if (t.root) return app.desktop;
@@ -143,14 +141,11 @@ struct text_view {
     }
     char32_t at(std::int32_t offset) const {
         if (offset < 0 || offset >= length()) return 0;
-        const auto* p =
-            reinterpret_cast<const unsigned char*>(utf8.data() + starts[static_cast<std::size_t>(offset)]);
-        const std::size_t n =
-            starts[static_cast<std::size_t>(offset) + 1] - starts[static_cast<std::size_t>(offset)];
+        const auto* p = reinterpret_cast<const unsigned char*>(utf8.data() + starts[static_cast<std::size_t>(offset)]);
+        const std::size_t n = starts[static_cast<std::size_t>(offset) + 1] - starts[static_cast<std::size_t>(offset)];
         if (n == 1) return p[0];
         char32_t c = p[0] & (0xFF >> (n + 1));
-        for (std::size_t i = 1; i < n; ++i)
-            c = (c << 6) | (p[i] & 0x3F);
+        for (std::size_t i = 1; i < n; ++i) c = (c << 6) | (p[i] & 0x3F);
         return c;
     }
 };
@@ -170,10 +165,8 @@ std::pair<std::int32_t, std::int32_t> run_at(const text_view& t, std::int32_t of
     };
     std::int32_t start = offset, end = offset;
     if (g == granularity::word) {
-        while (start > 0 && !space(start - 1))
-            --start;
-        while (end < n && !space(end))
-            ++end;
+        while (start > 0 && !space(start - 1)) --start;
+        while (end < n && !space(end)) ++end;
         return {start, end};
     }
     const auto breaks_after = [&](std::int32_t i) {
@@ -183,14 +176,11 @@ std::pair<std::int32_t, std::int32_t> run_at(const text_view& t, std::int32_t of
         }
         return t.at(i) == '\n';
     };
-    while (start > 0 && !breaks_after(start - 1))
-        --start;
-    while (end < n && !breaks_after(end))
-        ++end;
+    while (start > 0 && !breaks_after(start - 1)) --start;
+    while (end < n && !breaks_after(end)) ++end;
     if (end < n) ++end; // the break belongs to the run it ends
     if (g == granularity::sentence)
-        while (end < n && space(end))
-            ++end; // a sentence keeps the blanks after it
+        while (end < n && space(end)) ++end; // a sentence keeps the blanks after it
     return {start, end};
 }
 
@@ -208,20 +198,17 @@ std::vector<property> properties_of(const target& t, std::string_view iface, con
         list.push_back({"Name", "s", [&](out& o) { o.str(t.root ? app.program : name_of(t.hwnd)); }});
         list.push_back({"Description", "s", [](out& o) { o.str(""); }});
         list.push_back({"Parent", "(so)", [&](out& o) { o.ref(parent_of(app, t)); }});
-        list.push_back(
-            {"ChildCount", "i", [&](out& o) { o.i32(static_cast<std::int32_t>(children(t).size())); }});
+        list.push_back({"ChildCount", "i", [&](out& o) { o.i32(static_cast<std::int32_t>(children(t).size())); }});
         list.push_back({"Locale", "s", [](out& o) { o.str(locale_name); }});
-        list.push_back({"AccessibleId", "s", [&](out& o) {
-                            o.str(t.root ? std::string() : std::to_string(GetDlgCtrlID(t.hwnd)));
-                        }});
+        list.push_back({"AccessibleId", "s",
+                        [&](out& o) { o.str(t.root ? std::string() : std::to_string(GetDlgCtrlID(t.hwnd))); }});
     } else if (iface == application_iface) {
         list.push_back({"ToolkitName", "s", [](out& o) { o.str("notice-platform"); }});
         list.push_back({"Version", "s", [](out& o) { o.str("1.0"); }});
         list.push_back({"AtspiVersion", "s", [](out& o) { o.str("2.1"); }});
         list.push_back({"Id", "i", [&](out& o) { o.i32(app.id); }});
     } else if (iface == action_iface) {
-        list.push_back(
-            {"NActions", "i", [&](out& o) { o.i32(static_cast<std::int32_t>(actions_of(t.hwnd).size())); }});
+        list.push_back({"NActions", "i", [&](out& o) { o.i32(static_cast<std::int32_t>(actions_of(t.hwnd).size())); }});
     } else if (iface == text_iface) {
         list.push_back({"CharacterCount", "i", [&](out& o) { o.i32(text_view(text_of(t.hwnd)).length()); }});
         list.push_back({"CaretOffset", "i", [](out& o) { o.i32(0); }});
@@ -238,8 +225,7 @@ message_ptr properties_call(DBusMessage* call, const target& t, application_info
         const char* iface = nullptr;
         const char* name = nullptr;
         if (!dbus_message_has_signature(call, "ss") ||
-            !dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &name,
-                                   DBUS_TYPE_INVALID))
+            !dbus_message_get_args(call, nullptr, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
             return error(call, DBUS_ERROR_INVALID_ARGS, "Get takes an interface and a property name (ss)");
         if (!implements(t, iface)) return unknown_iface(iface);
         for (const property& p : properties_of(t, iface, app))
@@ -269,8 +255,7 @@ message_ptr properties_call(DBusMessage* call, const target& t, application_info
     if (std::strcmp(member, "Set") == 0) {
         DBusMessageIter it;
         if (!dbus_message_has_signature(call, "ssv") || !dbus_message_iter_init(call, &it))
-            return error(call, DBUS_ERROR_INVALID_ARGS,
-                         "Set takes an interface, a property name and a value (ssv)");
+            return error(call, DBUS_ERROR_INVALID_ARGS, "Set takes an interface, a property name and a value (ssv)");
         const char* iface = nullptr;
         const char* name = nullptr;
         dbus_message_iter_get_basic(&it, &iface);
@@ -279,8 +264,7 @@ message_ptr properties_call(DBusMessage* call, const target& t, application_info
         dbus_message_iter_next(&it);
         if (!implements(t, iface)) return unknown_iface(iface);
         const auto props = properties_of(t, iface, app);
-        if (std::none_of(props.begin(), props.end(),
-                         [&](const property& p) { return std::strcmp(p.name, name) == 0; }))
+        if (std::none_of(props.begin(), props.end(), [&](const property& p) { return std::strcmp(p.name, name) == 0; }))
             return error(call, DBUS_ERROR_UNKNOWN_PROPERTY, std::string("no property ") + name);
         // The registry numbers the application when it takes it in; nothing else may be written.
         if (!(t.root && std::strcmp(iface, application_iface) == 0 && std::strcmp(name, "Id") == 0))
@@ -305,9 +289,7 @@ struct call_context {
     application_info& app;
 
     bool takes(const char* signature) const { return dbus_message_has_signature(call, signature); }
-    message_ptr wrong_args(const std::string& what) const {
-        return error(call, DBUS_ERROR_INVALID_ARGS, what);
-    }
+    message_ptr wrong_args(const std::string& what) const { return error(call, DBUS_ERROR_INVALID_ARGS, what); }
 };
 
 std::optional<coords> coord_kind(dbus_uint32_t value) {
@@ -320,8 +302,7 @@ std::optional<message_ptr> accessible_call(const call_context& c, std::string_vi
     const target& t = c.t;
     if (m == "GetChildAtIndex") {
         dbus_int32_t index = 0;
-        if (!c.takes("i") ||
-            !dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID))
+        if (!c.takes("i") || !dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID))
             return c.wrong_args("GetChildAtIndex takes an index (i)");
         const std::vector<HWND> kids = children(t);
         if (index < 0 || static_cast<std::size_t>(index) >= kids.size())
@@ -331,35 +312,29 @@ std::optional<message_ptr> accessible_call(const call_context& c, std::string_vi
     static constexpr std::string_view no_arguments[] = {
         "GetChildren",          "GetIndexInParent", "GetRelationSet", "GetRole",        "GetRoleName",
         "GetLocalizedRoleName", "GetState",         "GetAttributes",  "GetApplication", "GetInterfaces"};
-    if (std::find(std::begin(no_arguments), std::end(no_arguments), m) == std::end(no_arguments))
-        return std::nullopt;
+    if (std::find(std::begin(no_arguments), std::end(no_arguments), m) == std::end(no_arguments)) return std::nullopt;
     if (!c.takes("")) return c.wrong_args("the method takes no arguments");
     if (m == "GetChildren")
         return reply(call, [&](out& o) {
             out list = o.open(DBUS_TYPE_ARRAY, "(so)");
-            for (HWND child : children(t))
-                list.ref(ref_of(c.app, child));
+            for (HWND child : children(t)) list.ref(ref_of(c.app, child));
         });
     if (m == "GetIndexInParent") return reply(call, [&](out& o) { o.i32(index_in_parent(t)); });
-    if (m == "GetRelationSet")
-        return reply(call, [](out& o) { out list = o.open(DBUS_TYPE_ARRAY, "(ua(so))"); });
+    if (m == "GetRelationSet") return reply(call, [](out& o) { out list = o.open(DBUS_TYPE_ARRAY, "(ua(so))"); });
     const role r = t.root ? role::application : role_of(t.hwnd);
     if (m == "GetRole") return reply(call, [&](out& o) { o.u32(static_cast<std::uint32_t>(r)); });
-    if (m == "GetRoleName" || m == "GetLocalizedRoleName")
-        return reply(call, [&](out& o) { o.str(role_name(r)); });
+    if (m == "GetRoleName" || m == "GetLocalizedRoleName") return reply(call, [&](out& o) { o.str(role_name(r)); });
     if (m == "GetState")
         return reply(call, [&](out& o) {
             out list = o.open(DBUS_TYPE_ARRAY, "u");
-            for (std::uint32_t word : state_words(t.root ? state_set{} : states_of(t.hwnd)))
-                list.u32(word);
+            for (std::uint32_t word : state_words(t.root ? state_set{} : states_of(t.hwnd))) list.u32(word);
         });
     if (m == "GetAttributes") return reply(call, [](out& o) { o.empty_dict(); });
     if (m == "GetApplication") return reply(call, [&](out& o) { o.ref({c.app.bus_name, root_path}); });
     if (m == "GetInterfaces")
         return reply(call, [&](out& o) {
             out list = o.open(DBUS_TYPE_ARRAY, "s");
-            for (const char* i : interfaces_of(t))
-                list.str(i);
+            for (const char* i : interfaces_of(t)) list.str(i);
         });
     return std::nullopt;
 }
@@ -379,8 +354,8 @@ std::optional<message_ptr> component_call(const call_context& c, std::string_vie
         dbus_int32_t x = 0, y = 0;
         dbus_uint32_t kind = 0;
         if (!c.takes("iiu") ||
-            !dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y, DBUS_TYPE_UINT32,
-                                   &kind, DBUS_TYPE_INVALID) ||
+            !dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &x, DBUS_TYPE_INT32, &y, DBUS_TYPE_UINT32, &kind,
+                                   DBUS_TYPE_INVALID) ||
             !coord_kind(kind))
             return c.wrong_args("takes a point and a coordinate type 0 to 2 (iiu)");
         if (m == "Contains") {
@@ -393,8 +368,7 @@ std::optional<message_ptr> component_call(const call_context& c, std::string_vie
     }
     if (m == "GetExtents" || m == "GetPosition") {
         dbus_uint32_t kind = 0;
-        if (!c.takes("u") ||
-            !dbus_message_get_args(call, nullptr, DBUS_TYPE_UINT32, &kind, DBUS_TYPE_INVALID) ||
+        if (!c.takes("u") || !dbus_message_get_args(call, nullptr, DBUS_TYPE_UINT32, &kind, DBUS_TYPE_INVALID) ||
             !coord_kind(kind))
             return c.wrong_args("takes a coordinate type 0 to 2 (u)");
         const extents e = extents_of(hwnd, *coord_kind(kind)).value_or(extents{});
@@ -408,10 +382,8 @@ std::optional<message_ptr> component_call(const call_context& c, std::string_vie
             }
         });
     }
-    static constexpr std::string_view no_arguments[] = {"GetSize", "GetLayer", "GetMDIZOrder", "GrabFocus",
-                                                        "GetAlpha"};
-    if (std::find(std::begin(no_arguments), std::end(no_arguments), m) == std::end(no_arguments))
-        return std::nullopt;
+    static constexpr std::string_view no_arguments[] = {"GetSize", "GetLayer", "GetMDIZOrder", "GrabFocus", "GetAlpha"};
+    if (std::find(std::begin(no_arguments), std::end(no_arguments), m) == std::end(no_arguments)) return std::nullopt;
     if (!c.takes("")) return c.wrong_args("the method takes no arguments");
     if (m == "GetSize") {
         const extents e = extents_of(hwnd, coords::screen).value_or(extents{});
@@ -445,8 +417,7 @@ std::optional<message_ptr> action_call(const call_context& c, std::string_view m
             }
         });
     }
-    if (m != "GetName" && m != "GetLocalizedName" && m != "GetDescription" && m != "GetKeyBinding" &&
-        m != "DoAction")
+    if (m != "GetName" && m != "GetLocalizedName" && m != "GetDescription" && m != "GetKeyBinding" && m != "DoAction")
         return std::nullopt;
     dbus_int32_t index = 0;
     if (!c.takes("i") || !dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID))
@@ -456,9 +427,7 @@ std::optional<message_ptr> action_call(const call_context& c, std::string_view m
     const action& act = list[static_cast<std::size_t>(index)];
     if (m == "DoAction") return reply(call, [&](out& o) { o.boolean(do_action(hwnd, index)); });
     return reply(call, [&](out& o) {
-        o.str(m == "GetDescription"  ? act.description
-              : m == "GetKeyBinding" ? key_binding_of(hwnd)
-                                     : act.name);
+        o.str(m == "GetDescription" ? act.description : m == "GetKeyBinding" ? key_binding_of(hwnd) : act.name);
     });
 }
 
@@ -474,40 +443,37 @@ std::optional<message_ptr> text_call(const call_context& c, std::string_view m) 
     };
     if (m == "GetText") {
         dbus_int32_t from = 0, to = 0;
-        if (!c.takes("ii") || !dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &from, DBUS_TYPE_INT32,
-                                                     &to, DBUS_TYPE_INVALID))
+        if (!c.takes("ii") ||
+            !dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &from, DBUS_TYPE_INT32, &to, DBUS_TYPE_INVALID))
             return c.wrong_args("GetText takes a start and an end offset (ii)");
         // An end of -1 means the end of the text.
         return reply(call, [&](out& o) { o.str(text.slice(from, to < 0 ? text.length() : to)); });
     }
     if (m == "GetCharacterAtOffset") {
         dbus_int32_t offset = 0;
-        if (!c.takes("i") ||
-            !dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &offset, DBUS_TYPE_INVALID))
+        if (!c.takes("i") || !dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &offset, DBUS_TYPE_INVALID))
             return c.wrong_args("GetCharacterAtOffset takes an offset (i)");
         return reply(call, [&](out& o) { o.i32(static_cast<std::int32_t>(text.at(offset))); });
     }
     if (m == "GetStringAtOffset" || m == "GetTextAtOffset") {
         dbus_int32_t offset = 0;
         dbus_uint32_t unit = 0;
-        if (!c.takes("iu") || !dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &offset,
-                                                     DBUS_TYPE_UINT32, &unit, DBUS_TYPE_INVALID))
+        if (!c.takes("iu") ||
+            !dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &offset, DBUS_TYPE_UINT32, &unit, DBUS_TYPE_INVALID))
             return c.wrong_args("takes an offset and a granularity (iu)");
         // The older call counts boundaries (char; word start, end; sentence start, end; line start, end).
         if (m == "GetTextAtOffset") unit = unit == 0 ? 0 : unit <= 2 ? 1 : unit <= 4 ? 2 : unit <= 6 ? 3 : 99;
-        if (unit > static_cast<dbus_uint32_t>(granularity::paragraph))
-            return c.wrong_args("no such granularity");
+        if (unit > static_cast<dbus_uint32_t>(granularity::paragraph)) return c.wrong_args("no such granularity");
         return run_reply(run_at(text, offset, static_cast<granularity>(unit)));
     }
     if (m == "GetAttributes" || m == "GetAttributeRun") {
         dbus_int32_t offset = 0;
         dbus_bool_t with_defaults = FALSE;
-        const bool ok = m == "GetAttributes"
-                            ? c.takes("i") && dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &offset,
-                                                                    DBUS_TYPE_INVALID)
-                            : c.takes("ib") &&
-                                  dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &offset,
-                                                        DBUS_TYPE_BOOLEAN, &with_defaults, DBUS_TYPE_INVALID);
+        const bool ok =
+            m == "GetAttributes"
+                ? c.takes("i") && dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &offset, DBUS_TYPE_INVALID)
+                : c.takes("ib") && dbus_message_get_args(call, nullptr, DBUS_TYPE_INT32, &offset, DBUS_TYPE_BOOLEAN,
+                                                         &with_defaults, DBUS_TYPE_INVALID);
         if (!ok) return c.wrong_args("takes an offset (i, or ib for GetAttributeRun)");
         // One run: the label draws its whole text alike.
         return reply(call, [&](out& o) {
@@ -516,8 +482,7 @@ std::optional<message_ptr> text_call(const call_context& c, std::string_view m) 
             o.i32(text.length());
         });
     }
-    if (m != "GetDefaultAttributes" && m != "GetDefaultAttributeSet" && m != "GetNSelections")
-        return std::nullopt;
+    if (m != "GetDefaultAttributes" && m != "GetDefaultAttributeSet" && m != "GetNSelections") return std::nullopt;
     if (!c.takes("")) return c.wrong_args("the method takes no arguments");
     if (m == "GetDefaultAttributes" || m == "GetDefaultAttributeSet")
         return reply(call, [](out& o) { o.empty_dict(); });
@@ -569,8 +534,7 @@ std::string bus_text(std::string_view text) {
 
 std::string path_of(HWND hwnd) {
     char digits[2 * sizeof(std::uintptr_t)];
-    const auto r =
-        std::to_chars(std::begin(digits), std::end(digits), reinterpret_cast<std::uintptr_t>(hwnd), 16);
+    const auto r = std::to_chars(std::begin(digits), std::end(digits), reinterpret_cast<std::uintptr_t>(hwnd), 16);
     return accessible_path_prefix + std::string(digits, r.ptr);
 }
 
@@ -580,17 +544,14 @@ std::optional<HWND> window_of(const char* path) {
     if (std::strncmp(path, accessible_path_prefix, prefix) != 0) return std::nullopt;
     const char* digits = path + prefix;
     const char* end = digits + std::strlen(digits);
-    if (digits == end || end - digits > static_cast<std::ptrdiff_t>(2 * sizeof(std::uintptr_t)))
-        return std::nullopt;
+    if (digits == end || end - digits > static_cast<std::ptrdiff_t>(2 * sizeof(std::uintptr_t))) return std::nullopt;
     std::uintptr_t value = 0;
     const auto r = std::from_chars(digits, end, value, 16);
     if (r.ec != std::errc() || r.ptr != end) return std::nullopt;
     return reinterpret_cast<HWND>(value);
 }
 
-object_ref ref_of(const application_info& app, HWND hwnd) {
-    return {app.bus_name, path_of(hwnd)};
-}
+object_ref ref_of(const application_info& app, HWND hwnd) { return {app.bus_name, path_of(hwnd)}; }
 
 message_ptr answer(DBusMessage* call, application_info& app) {
     if (dbus_message_get_type(call) != DBUS_MESSAGE_TYPE_METHOD_CALL) return nullptr;
@@ -603,8 +564,7 @@ message_ptr answer(DBusMessage* call, application_info& app) {
     // object by object.
     if (std::strcmp(path, cache_path) == 0) {
         if (iface != nullptr && std::strcmp(iface, cache_iface) != 0)
-            return error(call, DBUS_ERROR_UNKNOWN_INTERFACE,
-                         std::string("the cache has no interface ") + iface);
+            return error(call, DBUS_ERROR_UNKNOWN_INTERFACE, std::string("the cache has no interface ") + iface);
         if (std::strcmp(member, "GetItems") != 0)
             return error(call, DBUS_ERROR_UNKNOWN_METHOD, std::string("no method ") + member);
         if (!dbus_message_has_signature(call, ""))
@@ -628,8 +588,7 @@ message_ptr answer(DBusMessage* call, application_info& app) {
     const call_context c{call, t, app};
     if (iface != nullptr && std::strcmp(iface, properties_iface) != 0) {
         if (!implements(t, iface))
-            return error(call, DBUS_ERROR_UNKNOWN_INTERFACE,
-                         std::string("the object has no interface ") + iface);
+            return error(call, DBUS_ERROR_UNKNOWN_INTERFACE, std::string("the object has no interface ") + iface);
         if (auto r = interface_call(c, iface, member)) return std::move(*r);
     } else if (iface == nullptr) {
         // A call without an interface goes to the first of the object's interfaces that has the member.

@@ -12,8 +12,7 @@ constexpr char event_window[] = "org.a11y.atspi.Event.Window";
 constexpr long events_held_back = 1 << 20;
 
 HWND top_level_of(HWND hwnd) {
-    for (HWND parent = GetParent(hwnd); parent != nullptr; parent = GetParent(hwnd))
-        hwnd = parent;
+    for (HWND parent = GetParent(hwnd); parent != nullptr; parent = GetParent(hwnd)) hwnd = parent;
     return hwnd;
 }
 
@@ -26,8 +25,7 @@ window_events::window_events(DBusConnection* conn, const application_info& app) 
         announce(top);
     }
     if (HWND a = GetActiveWindow(); a != nullptr) activate(a);
-    hook_ = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, &window_events::on_win_event, 0, 0,
-                            WINEVENT_INCONTEXT);
+    hook_ = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, &window_events::on_win_event, 0, 0, WINEVENT_INCONTEXT);
     current_ = this;
 }
 
@@ -38,9 +36,8 @@ window_events::~window_events() {
 
 // One event: detail, two numbers, a value (written by `any`, a string by default) and no
 // properties, from the object at `path`.
-void window_events::emit(const std::string& path, const char* iface, const char* member, const char* detail,
-                         int d1, int d2, const char* any_signature,
-                         const std::function<void(DBusMessageIter*)>& any) {
+void window_events::emit(const std::string& path, const char* iface, const char* member, const char* detail, int d1,
+                         int d2, const char* any_signature, const std::function<void(DBusMessageIter*)>& any) {
     // A bus that stops taking what we send would have it pile up in memory; events are
     // dropped instead (calls are still answered).
     if (dbus_connection_get_outgoing_size(conn_) > events_held_back) return;
@@ -68,8 +65,8 @@ void window_events::emit(const std::string& path, const char* iface, const char*
     dbus_message_unref(m);
 }
 
-void window_events::emit_text(const std::string& path, const char* iface, const char* member,
-                              const char* detail, int d1, int d2, const std::string& text) {
+void window_events::emit_text(const std::string& path, const char* iface, const char* member, const char* detail,
+                              int d1, int d2, const std::string& text) {
     const std::string t = bus_text(text);
     emit(path, iface, member, detail, d1, d2, "s", [&](DBusMessageIter* v) {
         const char* p = t.c_str();
@@ -78,11 +75,10 @@ void window_events::emit_text(const std::string& path, const char* iface, const 
 }
 
 void window_events::emit_state(HWND hwnd, state s, bool on) {
-    emit(path_of(hwnd), event_object, "StateChanged", state_name(s), on ? 1 : 0, 0, "i",
-         [](DBusMessageIter* v) {
-             const dbus_int32_t zero = 0;
-             dbus_message_iter_append_basic(v, DBUS_TYPE_INT32, &zero);
-         });
+    emit(path_of(hwnd), event_object, "StateChanged", state_name(s), on ? 1 : 0, 0, "i", [](DBusMessageIter* v) {
+        const dbus_int32_t zero = 0;
+        dbus_message_iter_append_basic(v, DBUS_TYPE_INT32, &zero);
+    });
     seen_[hwnd].states.set(static_cast<std::size_t>(s), on);
 }
 
@@ -99,13 +95,10 @@ void window_events::emit_children_changed(const std::string& parent, const char*
     });
 }
 
-void window_events::remember(HWND hwnd) {
-    seen_[hwnd] = {text_of(hwnd), states_of(hwnd)};
-}
+void window_events::remember(HWND hwnd) { seen_[hwnd] = {text_of(hwnd), states_of(hwnd)}; }
 void window_events::remember_tree(HWND hwnd) {
     remember(hwnd);
-    for (HWND child : children_of(hwnd))
-        remember_tree(child);
+    for (HWND child : children_of(hwnd)) remember_tree(child);
 }
 
 bool window_events::is_announced(HWND top) const {
@@ -146,8 +139,7 @@ void window_events::deactivate() {
         focus_ = nullptr;
     }
     active_ = nullptr;
-    emit_text(path_of(top), event_window, "Deactivate", "", 0, 0,
-              IsWindow(top) ? name_of(top) : std::string());
+    emit_text(path_of(top), event_window, "Deactivate", "", 0, 0, IsWindow(top) ? name_of(top) : std::string());
     if (IsWindow(top)) emit_state(top, state::active, false);
 }
 
@@ -164,8 +156,7 @@ void window_events::name_changed(HWND hwnd) {
         told& t = seen_[hwnd];
         const std::string old = t.text;
         const auto length = [](const std::string& s) {
-            return static_cast<int>(
-                std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+            return static_cast<int>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
         };
         if (old != name) {
             const std::string path = path_of(hwnd);
@@ -207,30 +198,21 @@ void window_events::on_event(DWORD event, HWND hwnd) {
         if (top) withdraw(hwnd);
         break;
     case EVENT_OBJECT_DESTROY:
-        if (top)
-            withdraw(hwnd);
-        else if (is_announced(top_level_of(hwnd)))
-            emit_children_changed(path_of(GetParent(hwnd)), "remove", -1, hwnd);
+        if (top) withdraw(hwnd);
+        else if (is_announced(top_level_of(hwnd))) emit_children_changed(path_of(GetParent(hwnd)), "remove", -1, hwnd);
         if (focus_ == hwnd) focus_ = nullptr;
         seen_.erase(hwnd);
         break;
     case EVENT_SYSTEM_FOREGROUND:
-        if (hwnd == nullptr)
-            deactivate();
-        else
-            activate(hwnd);
+        if (hwnd == nullptr) deactivate();
+        else activate(hwnd);
         break;
     case EVENT_OBJECT_FOCUS:
         if (hwnd != nullptr && active_ != nullptr && top_level_of(hwnd) == active_) focus_on(hwnd);
         break;
-    case EVENT_OBJECT_NAMECHANGE:
-        name_changed(hwnd);
-        break;
-    case EVENT_OBJECT_STATECHANGE:
-        states_changed(hwnd);
-        break;
-    default:
-        break;
+    case EVENT_OBJECT_NAMECHANGE: name_changed(hwnd); break;
+    case EVENT_OBJECT_STATECHANGE: states_changed(hwnd); break;
+    default: break;
     }
 }
 

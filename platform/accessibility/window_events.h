@@ -16,7 +16,7 @@
 namespace accessibility {
 
 class window_events {
-  public:
+public:
     // Tells the windows already shown (they came before the application was registered), then
     // listens. `app` must outlive this.
     window_events(DBusConnection* conn, const application_info& app);
@@ -24,15 +24,14 @@ class window_events {
     window_events(const window_events&) = delete;
     window_events& operator=(const window_events&) = delete;
 
-  private:
+private:
     static void on_win_event(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG, LONG, DWORD, DWORD);
     void on_event(DWORD event, HWND hwnd);
 
-    void emit(const std::string& path, const char* iface, const char* member, const char* detail, int d1,
-              int d2, const char* any_signature = "s",
-              const std::function<void(DBusMessageIter*)>& any = nullptr);
-    void emit_text(const std::string& path, const char* iface, const char* member, const char* detail, int d1,
-                   int d2, const std::string& text);
+    void emit(const std::string& path, const char* iface, const char* member, const char* detail, int d1, int d2,
+              const char* any_signature = "s", const std::function<void(DBusMessageIter*)>& any = nullptr);
+    void emit_text(const std::string& path, const char* iface, const char* member, const char* detail, int d1, int d2,
+                   const std::string& text);
     void emit_state(HWND hwnd, state s, bool on);
     void emit_children_changed(const std::string& parent, const char* how, int index, HWND child);
 

@@ -27,13 +27,13 @@ struct CRuntimeClass {
 };
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
-#define DECLARE_DYNAMIC(class_name)                                                                         \
-public:                                                                                                    \
-    static const CRuntimeClass class##class_name;                                                          \
+#define DECLARE_DYNAMIC(class_name)                                                                                    \
+public:                                                                                                                \
+    static const CRuntimeClass class##class_name;                                                                      \
     const CRuntimeClass* GetRuntimeClass() const override;
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                     \
-    const CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)), \
-                                                         RUNTIME_CLASS(base_class_name)};                  \
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                                 \
+    const CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)),            \
+                                                         RUNTIME_CLASS(base_class_name)};                              \
     const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
 
 class CObject {
@@ -83,28 +83,28 @@ struct AFX_MSGMAP_ENTRY {
 };
 
 struct AFX_MSGMAP {
-    const AFX_MSGMAP* (PASCAL* pfnGetBaseMap)();
+    const AFX_MSGMAP*(PASCAL* pfnGetBaseMap)();
     const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
-#define DECLARE_MESSAGE_MAP()                                                                               \
-protected:                                                                                                 \
-    static const AFX_MSGMAP* PASCAL GetThisMessageMap();                                                   \
+#define DECLARE_MESSAGE_MAP()                                                                                          \
+protected:                                                                                                             \
+    static const AFX_MSGMAP* PASCAL GetThisMessageMap();                                                               \
     const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                              \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }                      \
-    const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() {                                               \
-        using ThisClass [[maybe_unused]] = theClass;                                                       \
-        using TheBaseClass = baseClass;                                                                    \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                                         \
+    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }                                  \
+    const AFX_MSGMAP* PASCAL theClass::GetThisMessageMap() {                                                           \
+        using ThisClass [[maybe_unused]] = theClass;                                                                   \
+        using TheBaseClass = baseClass;                                                                                \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
-#define END_MESSAGE_MAP()                                                                                   \
-    {0, 0, 0, 0, nullptr}                                                                                  \
-    }                                                                                                      \
-    ;                                                                                                      \
-    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]};          \
-    return &messageMap;                                                                                    \
+#define END_MESSAGE_MAP()                                                                                              \
+    { 0, 0, 0, 0, nullptr }                                                                                            \
+    }                                                                                                                  \
+    ;                                                                                                                  \
+    static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]};                      \
+    return &messageMap;                                                                                                \
     }
 
 class CCmdTarget : public CObject {
@@ -124,9 +124,7 @@ protected:
 namespace afx {
 
 template <class> struct member_of;
-template <class C, class R, class... A> struct member_of<R (C::*)(A...)> {
-    using type = C;
-};
+template <class C, class R, class... A> struct member_of<R (C::*)(A...)> { using type = C; };
 template <auto F> using owner = typename member_of<decltype(F)>::type;
 template <auto F> owner<F>* as(CCmdTarget* t) { return static_cast<owner<F>*>(t); }
 
@@ -152,7 +150,7 @@ template <auto F> LRESULT call_draw_item(CCmdTarget* t, WPARAM, LPARAM l) {
 
 } // namespace afx
 
-#define ON_COMMAND(id, memberFxn)                                                                           \
+#define ON_COMMAND(id, memberFxn)                                                                                      \
     {WM_COMMAND, CN_COMMAND, static_cast<UINT>(id), static_cast<UINT>(id), &afx::call_void<&ThisClass::memberFxn>},
 #define ON_MESSAGE(message, memberFxn) {message, 0, 0, 0, &afx::call_message<&ThisClass::memberFxn>},
 #define ON_WM_PAINT() {WM_PAINT, 0, 0, 0, &afx::call_void<&ThisClass::OnPaint>},
@@ -171,7 +169,8 @@ class CString {
 public:
     CString() = default;
     CString(LPCSTR s) : s_(s != nullptr ? s : "") {}
-    CString(LPCSTR s, int length) : s_(s != nullptr && length > 0 ? std::string(s, static_cast<std::size_t>(length)) : "") {}
+    CString(LPCSTR s, int length)
+        : s_(s != nullptr && length > 0 ? std::string(s, static_cast<std::size_t>(length)) : "") {}
     CString(const std::string& s) : s_(s) {}
 
     int GetLength() const { return static_cast<int>(s_.size()); }

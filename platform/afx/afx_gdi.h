@@ -84,10 +84,16 @@ public:
     BOOL CreateCompatibleDC(CDC* dc) { return Attach(::CreateCompatibleDC(dc != nullptr ? dc->m_hDC : nullptr)); }
     BOOL DeleteDC();
 
-    CGdiObject* SelectStockObject(int index) { return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(index))); }
+    CGdiObject* SelectStockObject(int index) {
+        return CGdiObject::FromHandle(::SelectObject(m_hDC, ::GetStockObject(index)));
+    }
     CGdiObject* SelectObject(CGdiObject* o) { return CGdiObject::FromHandle(::SelectObject(m_hDC, afx::handle_of(o))); }
-    CFont* SelectObject(CFont* f) { return CFont::FromHandle(static_cast<HFONT>(::SelectObject(m_hDC, afx::handle_of(f)))); }
-    CBrush* SelectObject(CBrush* b) { return CBrush::FromHandle(static_cast<HBRUSH>(::SelectObject(m_hDC, afx::handle_of(b)))); }
+    CFont* SelectObject(CFont* f) {
+        return CFont::FromHandle(static_cast<HFONT>(::SelectObject(m_hDC, afx::handle_of(f))));
+    }
+    CBrush* SelectObject(CBrush* b) {
+        return CBrush::FromHandle(static_cast<HBRUSH>(::SelectObject(m_hDC, afx::handle_of(b))));
+    }
     CBitmap* SelectObject(CBitmap* b) {
         return CBitmap::FromHandle(static_cast<HBITMAP>(::SelectObject(m_hDC, afx::handle_of(b))));
     }

@@ -74,7 +74,8 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONT* source, CDC* dc) {
     HDC measure = dc != nullptr ? dc->m_hAttribDC : ::GetDC(nullptr);
     // Tenths of a point to pixels, truncating as the framework always has; wide enough that no
     // size overflows on the way.
-    const long long pixels = std::llabs(::GetDeviceCaps(measure, LOGPIXELSY) * static_cast<long long>(lf.lfHeight) / 720);
+    const long long pixels =
+        std::llabs(::GetDeviceCaps(measure, LOGPIXELSY) * static_cast<long long>(lf.lfHeight) / 720);
     lf.lfHeight = static_cast<LONG>(-std::min<long long>(pixels, std::numeric_limits<LONG>::max()));
     if (dc == nullptr) ::ReleaseDC(nullptr, measure);
     return CreateFontIndirect(&lf);

@@ -110,7 +110,8 @@ HWND CWnd::Detach() {
 BOOL CWnd::SubclassWindow(HWND h) {
     if (!::IsWindow(h) || !Attach(h)) return FALSE;
     PreSubclassWindow();
-    const auto old = reinterpret_cast<WNDPROC>(::SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
+    const auto old =
+        reinterpret_cast<WNDPROC>(::SetWindowLongPtr(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AfxWndProc)));
     if (old != &AfxWndProc) m_pfnSuper = old;
     return TRUE;
 }
@@ -151,9 +152,7 @@ BOOL CWnd::OnChildNotify(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* re
     return OnWndMsg(WM_REFLECT_BASE + message, wparam, lparam, result);
 }
 
-BOOL CWnd::OnCommand(WPARAM wparam, LPARAM) {
-    return OnCmdMsg(LOWORD(wparam), HIWORD(wparam), nullptr, nullptr);
-}
+BOOL CWnd::OnCommand(WPARAM wparam, LPARAM) { return OnCmdMsg(LOWORD(wparam), HIWORD(wparam), nullptr, nullptr); }
 
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     if (m_pfnSuper != nullptr) return ::CallWindowProc(m_pfnSuper, m_hWnd, message, wparam, lparam);

@@ -1,7 +1,7 @@
 // The boundary between the window manager and whatever shows its windows: an X11 connection or
 // the in-memory headless display. It is deliberately thin: it shows finished pixels of top-level
-// windows and reports raw input, close requests, state changes and windows destroyed under it. Invalidation, paint order,
-// timers and the modal loop all live above it, so they run the same on every backend.
+// windows and reports raw input, close requests, state changes and windows destroyed under it. Invalidation, paint
+// order, timers and the modal loop all live above it, so they run the same on every backend.
 #pragma once
 
 #include "platform/gdi/display_metrics.h"
@@ -43,12 +43,12 @@ constexpr bool has(modifier set, modifier m) {
 
 struct event {
     enum class type : std::uint8_t {
-        key_down,       // key: virtual key, scan code, character it types (0 for none), modifiers
+        key_down, // key: virtual key, scan code, character it types (0 for none), modifiers
         key_up,
-        mouse_move,     // position in the window's client coordinates
-        button_down,    // button: 1 left, 2 middle, 3 right
+        mouse_move,  // position in the window's client coordinates
+        button_down, // button: 1 left, 2 middle, 3 right
         button_up,
-        close_request,  // the desktop's close box or the window manager's close command
+        close_request, // the desktop's close box or the window manager's close command
         minimized,
         restored,
         focus_in,
@@ -82,7 +82,7 @@ class wait_source {
 public:
     virtual ~wait_source() = default;
     struct interest {
-        int fd = -1;     // none: -1
+        int fd = -1;      // none: -1
         short events = 0; // poll() events
         std::optional<clock::time_point> deadline;
         bool ready = false; // work in hand: the wait does not sleep

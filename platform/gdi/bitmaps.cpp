@@ -40,8 +40,7 @@ void decode_row(const std::uint8_t* src, pixel* out, int width, int bpp, const p
 
 HBITMAP create_bitmap_from_dib(const dib_image& image) {
     // The image may have been put together or altered by the caller, so its shape is checked again.
-    if (!supported_dib_depth(image.bits_per_pixel) || !surface::size_allowed(image.width, image.height))
-        return nullptr;
+    if (!supported_dib_depth(image.bits_per_pixel) || !surface::size_allowed(image.width, image.height)) return nullptr;
     if (image.stride < static_cast<std::size_t>(dib_row_stride(image.width, image.bits_per_pixel)) ||
         image.rows.size() / image.stride < static_cast<std::size_t>(image.height))
         return nullptr;

@@ -96,8 +96,7 @@ std::string changed_from_defaults(HDC hdc) {
     note(now.text_color != fresh.text_color, "text colour");
     note(now.text_align != fresh.text_align, "text alignment");
     note(now.stretch_mode != fresh.stretch_mode, "stretch mode");
-    note(now.viewport_org.x != fresh.viewport_org.x || now.viewport_org.y != fresh.viewport_org.y,
-         "viewport origin");
+    note(now.viewport_org.x != fresh.viewport_org.x || now.viewport_org.y != fresh.viewport_org.y, "viewport origin");
     note(dc->font != stock_object(default_font), "font");
     note(dc->brush != stock_object(default_brush), "brush");
     note(dc->pen != stock_object(default_pen), "pen");

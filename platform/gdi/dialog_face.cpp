@@ -1,8 +1,8 @@
 #include "platform/gdi/dialog_face.h"
 
 // The build names the four style files; they are assembled into read-only data as they are.
-#define NOTICE_EMBED_FACE(symbol, path)                                                                      \
-    asm(".section .rodata\n.balign 16\n.globl " #symbol "\n.hidden " #symbol "\n" #symbol ":\n.incbin \"" path \
+#define NOTICE_EMBED_FACE(symbol, path)                                                                                \
+    asm(".section .rodata\n.balign 16\n.globl " #symbol "\n.hidden " #symbol "\n" #symbol ":\n.incbin \"" path         \
         "\"\n.globl " #symbol "_end\n.hidden " #symbol "_end\n" #symbol "_end:\n.previous\n")
 
 NOTICE_EMBED_FACE(notice_dialog_face_regular, NOTICE_DIALOG_FACE_REGULAR);
@@ -10,8 +10,8 @@ NOTICE_EMBED_FACE(notice_dialog_face_bold, NOTICE_DIALOG_FACE_BOLD);
 NOTICE_EMBED_FACE(notice_dialog_face_italic, NOTICE_DIALOG_FACE_ITALIC);
 NOTICE_EMBED_FACE(notice_dialog_face_bold_italic, NOTICE_DIALOG_FACE_BOLD_ITALIC);
 
-#define NOTICE_DECLARE_FACE(symbol)                                              \
-    extern "C" __attribute__((visibility("hidden"))) const unsigned char symbol[]; \
+#define NOTICE_DECLARE_FACE(symbol)                                                                                    \
+    extern "C" __attribute__((visibility("hidden"))) const unsigned char symbol[];                                     \
     extern "C" __attribute__((visibility("hidden"))) const unsigned char symbol##_end[]
 
 NOTICE_DECLARE_FACE(notice_dialog_face_regular);

@@ -106,18 +106,16 @@ std::vector<line> lay_out(std::string_view all, UINT format, const font_instance
     std::vector<line> lines;
     for (const std::string_view source : split_lines(all, single, joined)) {
         const auto chars = strip_prefixes(source, (format & DT_NOPREFIX) == 0);
-        if (!single && (format & DT_WORDBREAK))
-            wrap(chars, inst, width, lines);
-        else
-            lines.push_back(make_line(chars, 0, chars.size(), inst));
+        if (!single && (format & DT_WORDBREAK)) wrap(chars, inst, width, lines);
+        else lines.push_back(make_line(chars, 0, chars.size(), inst));
     }
     return lines;
 }
 
 // Draws the lines from `top` down, each placed across `rect` by the format, with the underline
 // of its prefixed characters. Returns false when the context cannot be drawn on.
-bool draw_lines(HDC hdc, const dc_object& dc, const text_font& font, const std::vector<line>& lines,
-                const RECT& rect, long long top, UINT format) {
+bool draw_lines(HDC hdc, const dc_object& dc, const text_font& font, const std::vector<line>& lines, const RECT& rect,
+                long long top, UINT format) {
     const auto c = canvas::open(hdc);
     if (!c) return false;
     const font_instance& inst = font.instance;
@@ -131,10 +129,8 @@ bool draw_lines(HDC hdc, const dc_object& dc, const text_font& font, const std::
     long long y = top;
     for (const line& l : lines) {
         long long x = rect.left;
-        if (format & DT_CENTER)
-            x = (static_cast<long long>(rect.left) + rect.right - l.width) / 2;
-        else if (format & DT_RIGHT)
-            x = static_cast<long long>(rect.right) - l.width;
+        if (format & DT_CENTER) x = (static_cast<long long>(rect.left) + rect.right - l.width) / 2;
+        else if (format & DT_RIGHT) x = static_cast<long long>(rect.right) - l.width;
         const baseline_point origin{static_cast<double>(x + offset.x), static_cast<double>(y + tm.tmAscent + offset.y)};
         draw_run(*c, inst, l.text, origin, 0, paint, limit);
         // The prefix underline is one pixel on the underline's top row, under its character only.
@@ -175,10 +171,8 @@ int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
     // One line may sit in the middle or at the bottom; the result is then the height down to it.
     const bool single = (format & DT_SINGLELINE) != 0;
     long long y = rect->top;
-    if (single && (format & DT_VCENTER))
-        y = (static_cast<long long>(rect->top) + rect->bottom - line_height) / 2;
-    else if (single && (format & DT_BOTTOM))
-        y = rect->bottom - line_height;
+    if (single && (format & DT_VCENTER)) y = (static_cast<long long>(rect->top) + rect->bottom - line_height) / 2;
+    else if (single && (format & DT_BOTTOM)) y = rect->bottom - line_height;
     const bool placed = single && (format & (DT_VCENTER | DT_BOTTOM));
     const long long result = placed ? y + line_height - rect->top : total;
 

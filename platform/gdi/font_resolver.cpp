@@ -38,7 +38,7 @@ constexpr BYTE ff_modern = 0x30;
 // The classic dialog and system faces are not on this system. Their stand-in is built in rather
 // than asked of fontconfig, whose idea of "sans-serif" depends on whatever else is installed.
 bool is_dialog_face(const std::string& lower) {
-    static const char* const names[] = {"",       "ms sans serif", "ms shell dlg", "ms shell dlg 2",
+    static const char* const names[] = {"",       "ms sans serif",       "ms shell dlg", "ms shell dlg 2",
                                         "system", "microsoft sans serif"};
     return std::find(std::begin(names), std::end(names), lower) != std::end(names);
 }
@@ -76,8 +76,8 @@ request make_request(const LOGFONT& lf) {
     r.width = lf.lfWidth == INT32_MIN ? max_pixels : std::min<LONG>(std::abs(lf.lfWidth), max_pixels);
     r.weight = lf.lfWeight <= 0 ? FW_NORMAL : std::min<LONG>(lf.lfWeight, 1000);
     r.italic = lf.lfItalic != 0;
-    r.quality = lf.lfQuality == NONANTIALIASED_QUALITY || lf.lfQuality == ANTIALIASED_QUALITY ? lf.lfQuality
-                                                                                              : DEFAULT_QUALITY;
+    r.quality =
+        lf.lfQuality == NONANTIALIASED_QUALITY || lf.lfQuality == ANTIALIASED_QUALITY ? lf.lfQuality : DEFAULT_QUALITY;
     r.smoothing = display_font_smoothing();
     return r;
 }
@@ -99,14 +99,10 @@ render_settings settings_for(const request& r, const located_face& where) {
     render_settings out;
     // Embedded bitmaps cannot be turned or slanted, so outlines are used throughout.
     out.load_flags = FT_LOAD_NO_BITMAP;
-    if (!s.hinting || s.hints == hint_style::none)
-        out.load_flags |= FT_LOAD_NO_HINTING;
-    else if (!antialias)
-        out.load_flags |= FT_LOAD_TARGET_MONO;
-    else if (s.hints == hint_style::slight)
-        out.load_flags |= FT_LOAD_TARGET_LIGHT;
-    else
-        out.load_flags |= FT_LOAD_TARGET_NORMAL;
+    if (!s.hinting || s.hints == hint_style::none) out.load_flags |= FT_LOAD_NO_HINTING;
+    else if (!antialias) out.load_flags |= FT_LOAD_TARGET_MONO;
+    else if (s.hints == hint_style::slight) out.load_flags |= FT_LOAD_TARGET_LIGHT;
+    else out.load_flags |= FT_LOAD_TARGET_NORMAL;
     if (s.autohint) out.load_flags |= FT_LOAD_FORCE_AUTOHINT;
     out.mode = antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO;
     out.embolden = where.embolden;
@@ -204,11 +200,10 @@ std::optional<opened_face> open_face(const request& r) {
     auto library = freetype_library::get();
     if (!library) return std::nullopt;
     FT_Face raw = nullptr;
-    const FT_Error opened =
-        found->memory.empty()
-            ? FT_New_Face(library->handle(), found->file.c_str(), found->index, &raw)
-            : FT_New_Memory_Face(library->handle(), found->memory.data(), static_cast<FT_Long>(found->memory.size()),
-                                 found->index, &raw);
+    const FT_Error opened = found->memory.empty()
+                                ? FT_New_Face(library->handle(), found->file.c_str(), found->index, &raw)
+                                : FT_New_Memory_Face(library->handle(), found->memory.data(),
+                                                     static_cast<FT_Long>(found->memory.size()), found->index, &raw);
     if (opened != 0) return std::nullopt;
     face_handle face(raw);
     if (!FT_IS_SCALABLE(raw) || raw->units_per_EM == 0) return std::nullopt;

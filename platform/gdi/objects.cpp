@@ -9,9 +9,7 @@
 
 namespace gdi {
 
-font_object::font_object(const LOGFONT& l) : object(kind::font), log(l) {
-    log.lfFaceName[LF_FACESIZE - 1] = '\0';
-}
+font_object::font_object(const LOGFONT& l) : object(kind::font), log(l) { log.lfFaceName[LF_FACESIZE - 1] = '\0'; }
 font_object::~font_object() = default;
 
 namespace {
@@ -58,7 +56,8 @@ struct stock_table {
         pen(BLACK_PEN, PS_SOLID, RGB(0, 0, 0));
         pen(NULL_PEN, PS_NULL, 0);
         add(SYSTEM_FONT, std::make_unique<font_object>(system_font_log()));
-        add(ANSI_VAR_FONT, std::make_unique<font_object>(make_logfont(MulDiv(12, dpi, 96), FW_NORMAL, "MS Sans Serif")));
+        add(ANSI_VAR_FONT,
+            std::make_unique<font_object>(make_logfont(MulDiv(12, dpi, 96), FW_NORMAL, "MS Sans Serif")));
         add(DEFAULT_GUI_FONT, std::make_unique<font_object>(gui_font_log()));
         auto bm = std::make_unique<bitmap_object>(surface(1, 1, 0));
         bm->permanent = true;
@@ -122,8 +121,7 @@ using namespace gdi;
 HGDIOBJ GetStockObject(int index) { return stock_object(index); }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
-    return static_cast<HBRUSH>(
-        add_object(std::make_unique<brush_object>(LOGBRUSH{BS_SOLID, color & 0xFFFFFF, 0})));
+    return static_cast<HBRUSH>(add_object(std::make_unique<brush_object>(LOGBRUSH{BS_SOLID, color & 0xFFFFFF, 0})));
 }
 
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush) {

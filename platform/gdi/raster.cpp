@@ -114,7 +114,7 @@ struct axis_map {
 struct stretch {
     const canvas& dest;
     const surface& src;
-    RECT seen;                       // the destination pixels that can be seen, surface coordinates
+    RECT seen;                      // the destination pixels that can be seen, surface coordinates
     std::int64_t src_left, src_top; // the low corner of the source span on its surface
     axis_map cols, rows;
     std::uint8_t rop;
@@ -246,8 +246,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
     return StretchBlt(dest, x, y, width, height, source, sx, sy, width, height, rop);
 }
 
-BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int swidth,
-                int sheight, DWORD rop) {
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int swidth, int sheight,
+                DWORD rop) {
     const std::uint8_t f = rop_function(rop);
     if (!rop_uses_source(f)) return PatBlt(dest, x, y, width, height, rop);
     auto d = canvas::open(dest);
@@ -293,8 +293,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     const int mode = d->dc().attributes.stretch_mode;
     if ((sw > dw || shgt > dhgt) && (mode == BLACKONWHITE || mode == WHITEONBLACK))
         combined_stretch(job, mode == BLACKONWHITE);
-    else
-        sampled_stretch(job, sw == dw && (width < 0) == (swidth < 0));
+    else sampled_stretch(job, sw == dw && (width < 0) == (swidth < 0));
     return TRUE;
 }
 

@@ -97,9 +97,8 @@ void region::offset(int dx, int dy) {
 }
 
 bool region::contains(POINT p) const {
-    return std::any_of(rects_.begin(), rects_.end(), [&](const RECT& r) {
-        return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-    });
+    return std::any_of(rects_.begin(), rects_.end(),
+                       [&](const RECT& r) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; });
 }
 
 bool region::intersects(const RECT& r) const {

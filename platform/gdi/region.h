@@ -10,8 +10,8 @@ namespace gdi {
 
 constexpr bool rect_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 constexpr RECT rect_intersection(const RECT& a, const RECT& b) {
-    RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
-           a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+    RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
+           a.bottom < b.bottom ? a.bottom : b.bottom};
     return rect_empty(r) ? RECT{0, 0, 0, 0} : r;
 }
 

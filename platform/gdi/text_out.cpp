@@ -15,16 +15,11 @@ struct alignment_offset {
 
 alignment_offset offset_for(UINT align, int width, const TEXTMETRIC& tm) {
     alignment_offset o{0, 0};
-    if ((align & TA_CENTER) == TA_CENTER)
-        o.along = -(width / 2);
-    else if (align & TA_RIGHT)
-        o.along = -width;
-    if ((align & TA_BASELINE) == TA_BASELINE)
-        o.across = 0;
-    else if (align & TA_BOTTOM)
-        o.across = -tm.tmDescent;
-    else
-        o.across = tm.tmAscent;
+    if ((align & TA_CENTER) == TA_CENTER) o.along = -(width / 2);
+    else if (align & TA_RIGHT) o.along = -width;
+    if ((align & TA_BASELINE) == TA_BASELINE) o.across = 0;
+    else if (align & TA_BOTTOM) o.across = -tm.tmDescent;
+    else o.across = tm.tmAscent;
     return o;
 }
 

@@ -59,8 +59,8 @@ void fill_polygon(const canvas& c, FT_Library library, const std::array<baseline
 
 // Rows [top, bottom) and columns [left, right) of the run, in run coordinates: x along the
 // baseline from the origin, y downwards from the row just below the baseline.
-void fill_run_box(const canvas& c, FT_Library library, baseline_point origin, int tenths, int left, int right,
-                  int top, int bottom, pixel color, const RECT& limit) {
+void fill_run_box(const canvas& c, FT_Library library, baseline_point origin, int tenths, int left, int right, int top,
+                  int bottom, pixel color, const RECT& limit) {
     if (left >= right || top >= bottom) return;
     if (tenths == 0) {
         const long x = nearest(origin.x), y = nearest(origin.y);

@@ -38,8 +38,8 @@ inline constexpr BOOL FALSE = 0;
 
 // Handles are opaque, distinct pointer types so that a brush cannot be passed where a font is expected.
 // HGDIOBJ and HANDLE are untyped, as on the platform, and take any of them.
-#define NOTICE_DECLARE_HANDLE(name)                                                                        \
-    struct name##__;                                                                                       \
+#define NOTICE_DECLARE_HANDLE(name)                                                                                    \
+    struct name##__;                                                                                                   \
     using name = name##__*
 NOTICE_DECLARE_HANDLE(HDC);
 NOTICE_DECLARE_HANDLE(HPEN);
@@ -89,7 +89,8 @@ inline int MulDiv(int number, int numerator, int denominator) {
     const std::int64_t product = static_cast<std::int64_t>(number) * numerator;
     const std::int64_t half = (denominator < 0 ? -denominator : denominator) / 2;
     const bool negative = (product < 0) != (denominator < 0);
-    const std::int64_t magnitude = ((product < 0 ? -product : product) + half) / (denominator < 0 ? -denominator : denominator);
+    const std::int64_t magnitude =
+        ((product < 0 ? -product : product) + half) / (denominator < 0 ? -denominator : denominator);
     const std::int64_t result = negative ? -magnitude : magnitude;
     if (result > INT32_MAX || result < INT32_MIN) return -1;
     return static_cast<int>(result);

@@ -18,8 +18,7 @@ constexpr std::uintptr_t generation_shift = 20;
 constexpr std::uintptr_t generation_mask = 0xFFFF;
 constexpr std::uintptr_t kind_shift = 40;
 constexpr std::uintptr_t kind_mask = 0xFF;
-constexpr std::uintptr_t valid_bits =
-    (kind_mask << kind_shift) | (generation_mask << generation_shift) | index_mask;
+constexpr std::uintptr_t valid_bits = (kind_mask << kind_shift) | (generation_mask << generation_shift) | index_mask;
 constexpr std::size_t max_slots = index_mask - 1;
 // Slots are reused oldest-first and only once this many are free, so that a stale handle would
 // need tens of millions of deletions before its generation could come round again.
@@ -42,8 +41,8 @@ table& the_table() {
 }
 
 std::uintptr_t encode(std::uint32_t index, std::uint32_t generation, kind k) {
-    return (static_cast<std::uintptr_t>(k) << kind_shift) |
-           ((generation & generation_mask) << generation_shift) | (index + 1);
+    return (static_cast<std::uintptr_t>(k) << kind_shift) | ((generation & generation_mask) << generation_shift) |
+           (index + 1);
 }
 
 // The slot a handle names, when the handle is well formed and its slot holds a live object of

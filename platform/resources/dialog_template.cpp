@@ -118,10 +118,9 @@ private:
 
 bool read_item(cursor& in, dialog_item& item) {
     WORD extra = 0;
-    return in.align4() && in.u32(item.help_id) && in.u32(item.ex_style) && in.u32(item.style) &&
-           in.s16(item.x) && in.s16(item.y) && in.s16(item.cx) && in.s16(item.cy) && in.u32(item.id) &&
-           in.name(item.window_class) && in.name(item.title) && in.u16(extra) &&
-           in.bytes(extra, item.creation_data);
+    return in.align4() && in.u32(item.help_id) && in.u32(item.ex_style) && in.u32(item.style) && in.s16(item.x) &&
+           in.s16(item.y) && in.s16(item.cx) && in.s16(item.cy) && in.u32(item.id) && in.name(item.window_class) &&
+           in.name(item.title) && in.u16(extra) && in.bytes(extra, item.creation_data);
 }
 
 } // namespace
@@ -136,8 +135,8 @@ std::optional<dialog_template> parse_dialog_template(std::span<const std::uint8_
         !in.s16(t.y) || !in.s16(t.cx) || !in.s16(t.cy) || !in.name(t.menu) || !in.name(t.window_class) ||
         !in.string(t.title))
         return std::nullopt;
-    if ((t.style & DS_SETFONT) != 0 && (!in.u16(t.point_size) || !in.u16(t.weight) || !in.u8(t.italic) ||
-                                        !in.u8(t.charset) || !in.string(t.typeface)))
+    if ((t.style & DS_SETFONT) != 0 &&
+        (!in.u16(t.point_size) || !in.u16(t.weight) || !in.u8(t.italic) || !in.u8(t.charset) || !in.string(t.typeface)))
         return std::nullopt;
 
     // A count the remaining bytes cannot hold is refused before anything is allocated for it.

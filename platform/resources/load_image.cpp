@@ -66,8 +66,7 @@ HBITMAP stretched(HBITMAP source, int source_width, int source_height, int width
         const selected out(to.get(), result.get());
         if (!in || !out) return nullptr;
         SetStretchBltMode(to.get(), COLORONCOLOR);
-        if (!StretchBlt(to.get(), 0, 0, width, height, from.get(), 0, 0, source_width, source_height,
-                        SRCCOPY))
+        if (!StretchBlt(to.get(), 0, 0, width, height, from.get(), 0, 0, source_width, source_height, SRCCOPY))
             return nullptr;
     }
     return result.release();
@@ -78,8 +77,8 @@ HBITMAP stretched(HBITMAP source, int source_width, int source_height, int width
 HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int width, int height, UINT flags) {
     // Files, icons, cursors, shared and DIB-section images are beyond what this platform loads;
     // asking for them fails rather than quietly giving something else.
-    if (instance != resources::module_instance() || type != IMAGE_BITMAP ||
-        (flags & ~LR_LOADMAP3DCOLORS) != 0 || width < 0 || height < 0)
+    if (instance != resources::module_instance() || type != IMAGE_BITMAP || (flags & ~LR_LOADMAP3DCOLORS) != 0 ||
+        width < 0 || height < 0)
         return nullptr;
     const auto bytes = resources::find(RT_BITMAP, name);
     if (!bytes) return nullptr;

@@ -21,7 +21,7 @@ namespace {
 
 struct record {
     entry resource;
-    HRSRC found = nullptr;   // what FindResource gives
+    HRSRC found = nullptr;    // what FindResource gives
     HGLOBAL loaded = nullptr; // what LoadResource gives
 };
 
@@ -48,16 +48,11 @@ unsigned char fold(unsigned char c) {
     if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 0x20);
     if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 0x20);
     switch (c) {
-    case 0x9A:
-        return 0x8A; // š
-    case 0x9C:
-        return 0x8C; // œ
-    case 0x9E:
-        return 0x8E; // ž
-    case 0xFF:
-        return 0x9F; // ÿ
-    default:
-        return c;
+    case 0x9A: return 0x8A; // š
+    case 0x9C: return 0x8C; // œ
+    case 0x9E: return 0x8E; // ž
+    case 0xFF: return 0x9F; // ÿ
+    default: return c;
     }
 }
 
@@ -114,9 +109,7 @@ std::optional<std::span<const std::uint8_t>> find(LPCSTR type, LPCSTR name, WORD
 
 } // namespace resources
 
-HMODULE GetModuleHandle(LPCSTR module_name) {
-    return module_name == nullptr ? resources::module_instance() : nullptr;
-}
+HMODULE GetModuleHandle(LPCSTR module_name) { return module_name == nullptr ? resources::module_instance() : nullptr; }
 
 DWORD GetModuleFileName(HMODULE module, LPSTR file_name, DWORD size) {
     if ((module != nullptr && module != resources::module_instance()) || file_name == nullptr || size == 0) return 0;

@@ -103,8 +103,7 @@ int spawn_opener(const std::string& opener, const std::string& target, LPCSTR di
         return ENOMEM;
     }
     int error = 0;
-    if (directory != nullptr && *directory != '\0')
-        error = posix_spawn_file_actions_addchdir_np(&actions, directory);
+    if (directory != nullptr && *directory != '\0') error = posix_spawn_file_actions_addchdir_np(&actions, directory);
     // The opener starts with no signal blocked and none ignored, whatever this program does.
     sigset_t none, all;
     sigemptyset(&none);

@@ -105,7 +105,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_WINDOWPOSCHANGED: {
         send(w, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(w->rect.left), static_cast<WORD>(w->rect.top)));
         if ((w = find_window(hwnd)) != nullptr)
-            send(w, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(w->client_width()), static_cast<WORD>(w->client_height())));
+            send(w, WM_SIZE, 0,
+                 MAKELPARAM(static_cast<WORD>(w->client_width()), static_cast<WORD>(w->client_height())));
         return 0;
     }
     case WM_CTLCOLORSTATIC:

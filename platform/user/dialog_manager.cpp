@@ -171,8 +171,8 @@ HWND make_dialog_window(const dialog_template& tpl, HINSTANCE instance, HWND par
         return nullptr;
     }
     const RECT r = dialog_rect(tpl, units, parent);
-    HWND dialog = CreateWindowEx(tpl.ex_style, class_name.c_str(), tpl.title.c_str(), tpl.style & ~WS_VISIBLE,
-                                 r.left, r.top, r.right - r.left, r.bottom - r.top, parent, nullptr, instance, nullptr);
+    HWND dialog = CreateWindowEx(tpl.ex_style, class_name.c_str(), tpl.title.c_str(), tpl.style & ~WS_VISIBLE, r.left,
+                                 r.top, r.right - r.left, r.bottom - r.top, parent, nullptr, instance, nullptr);
     if (dialog == nullptr) {
         DeleteObject(font);
         return nullptr;
@@ -191,16 +191,16 @@ HWND make_dialog_window(const dialog_template& tpl, HINSTANCE instance, HWND par
 // default. False when a control cannot be made.
 bool make_controls(HWND dialog, const dialog_template& tpl, HINSTANCE instance, HFONT font, SIZE units) {
     for (const resources::dialog_item& item : tpl.items) {
-        const char* cls = item.window_class.ordinal ? predefined_class(*item.window_class.ordinal)
-                                                    : item.window_class.text.c_str();
+        const char* cls =
+            item.window_class.ordinal ? predefined_class(*item.window_class.ordinal) : item.window_class.text.c_str();
         if (cls == nullptr) return false;
         const RECT r = map_units({item.x, item.y, item.x + item.cx, item.y + item.cy}, units.cx, units.cy);
         void* creation_data =
             item.creation_data.empty() ? nullptr : const_cast<std::uint8_t*>(item.creation_data.data());
-        HWND control = CreateWindowEx(item.ex_style, cls, item.title.text.c_str(), item.style | WS_CHILD, r.left,
-                                      r.top, r.right - r.left, r.bottom - r.top, dialog,
-                                      reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(item.id)), instance,
-                                      creation_data);
+        HWND control =
+            CreateWindowEx(item.ex_style, cls, item.title.text.c_str(), item.style | WS_CHILD, r.left, r.top,
+                           r.right - r.left, r.bottom - r.top, dialog,
+                           reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(item.id)), instance, creation_data);
         if (control == nullptr) return false;
         if (font != nullptr) SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if ((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && is_push_button(control))
@@ -258,8 +258,8 @@ LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_ERASEBKGND: {
         // WM_CTLCOLORDLG may set colours on the context; they are for this erase only.
         const gdi::saved_dc keep(reinterpret_cast<HDC>(wparam));
-        auto brush = reinterpret_cast<HBRUSH>(
-            SendMessage(hwnd, WM_CTLCOLORDLG, wparam, reinterpret_cast<LPARAM>(hwnd)));
+        auto brush =
+            reinterpret_cast<HBRUSH>(SendMessage(hwnd, WM_CTLCOLORDLG, wparam, reinterpret_cast<LPARAM>(hwnd)));
         if (brush == nullptr) brush = GetSysColorBrush(COLOR_3DFACE);
         RECT r;
         GetClientRect(hwnd, &r);
@@ -268,10 +268,10 @@ LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_CLOSE:
         // Closing a dialog is cancelling it.
-        PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDCANCEL)));
+        PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDCANCEL)));
         return 0;
-    case DM_GETDEFID:
-        return st != nullptr && st->default_id != 0 ? MAKELPARAM(st->default_id, DC_HASDEFID) : 0;
+    case DM_GETDEFID: return st != nullptr && st->default_id != 0 ? MAKELPARAM(st->default_id, DC_HASDEFID) : 0;
     case DM_SETDEFID:
         if (st != nullptr) st->default_id = static_cast<WORD>(wparam);
         return TRUE;

@@ -91,8 +91,7 @@ win_event_hook* find_win_event_hook(HWINEVENTHOOK h) {
 
 } // namespace
 
-HWINEVENTHOOK SetWinEventHook(DWORD event_min, DWORD event_max, HMODULE, WINEVENTPROC proc, DWORD, DWORD,
-                              DWORD flags) {
+HWINEVENTHOOK SetWinEventHook(DWORD event_min, DWORD event_max, HMODULE, WINEVENTPROC proc, DWORD, DWORD, DWORD flags) {
     if (proc == nullptr || event_min > event_max || flags != WINEVENT_INCONTEXT) return nullptr;
     const auto handle =
         static_cast<HWINEVENTHOOK>(handles::insert(std::make_unique<win_event_hook>(event_min, event_max, proc)));

@@ -87,9 +87,9 @@ void key_event(const display::event& e, bool down) {
     // bits 16-23 the scan code, bit 24 an extended key, bit 29 Alt held, bit 30 the key was
     // already down, bit 31 a release. What the key types goes beside the message, for
     // TranslateMessage.
-    const auto lparam = static_cast<LPARAM>(1u | (e.scan_code & 0xFFu) << 16 | (e.extended ? 1u << 24 : 0u) |
-                                            (alt ? 1u << 29 : 0u) | (e.repeat || !down ? 1u << 30 : 0u) |
-                                            (down ? 0u : 1u << 31));
+    const auto lparam =
+        static_cast<LPARAM>(1u | (e.scan_code & 0xFFu) << 16 | (e.extended ? 1u << 24 : 0u) | (alt ? 1u << 29 : 0u) |
+                            (e.repeat || !down ? 1u << 30 : 0u) | (down ? 0u : 1u << 31));
     post_input(MSG{target->handle, message, e.virtual_key, lparam, GetTickCount(), input().pointer},
                down ? e.character : 0);
 }
@@ -121,8 +121,8 @@ void mouse_event(const display::event& e, UINT message) {
     POINT p = in.pointer;
     ScreenToClient(target->handle, &p);
     post_input(MSG{target->handle, message, mouse_key_flags(),
-             MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(p.x)), static_cast<WORD>(static_cast<SHORT>(p.y))),
-             GetTickCount(), in.pointer});
+                   MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(p.x)), static_cast<WORD>(static_cast<SHORT>(p.y))),
+                   GetTickCount(), in.pointer});
 }
 
 } // namespace
@@ -140,9 +140,9 @@ window* window_at(window* w, POINT s, LRESULT* hit) {
         }
     }
     const POINT screen = surface_to_screen(top_level_of(w), s);
-    const LRESULT h = send(w, WM_NCHITTEST, 0,
-                           MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(screen.x)),
-                                      static_cast<WORD>(static_cast<SHORT>(screen.y))));
+    const LRESULT h = send(
+        w, WM_NCHITTEST, 0,
+        MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(screen.x)), static_cast<WORD>(static_cast<SHORT>(screen.y))));
     if (h == HTTRANSPARENT) return nullptr;
     if (hit != nullptr) *hit = h;
     return w;
@@ -170,7 +170,8 @@ void dispatch_backend_event(const display::event& e) {
     case type::button_down: return mouse_event(e, e.button == 3 ? WM_RBUTTONDOWN : WM_LBUTTONDOWN);
     case type::button_up: return mouse_event(e, e.button == 3 ? WM_RBUTTONUP : WM_LBUTTONUP);
     case type::close_request:
-        if (window* top = top_for(e.window)) post_input(MSG{top->handle, WM_SYSCOMMAND, SC_CLOSE, 0, GetTickCount(), {}});
+        if (window* top = top_for(e.window))
+            post_input(MSG{top->handle, WM_SYSCOMMAND, SC_CLOSE, 0, GetTickCount(), {}});
         return;
     case type::minimized:
         if (window* top = top_for(e.window)) {
@@ -183,7 +184,8 @@ void dispatch_backend_event(const display::event& e) {
         if (window* top = top_for(e.window); top != nullptr && top->top_level->iconic) {
             top->top_level->iconic = false;
             top->style &= ~WS_MINIMIZE;
-            send(top, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(top->client_width()), static_cast<WORD>(top->client_height())));
+            send(top, WM_SIZE, 0,
+                 MAKELPARAM(static_cast<WORD>(top->client_width()), static_cast<WORD>(top->client_height())));
             if ((top = top_for(e.window)) != nullptr) invalidate(top, nullptr, true, child_reach::all, true);
         }
         return;

@@ -59,9 +59,8 @@ void pass_to_children(window* w, const RECT& area, bool erase, child_reach reach
         const RECT in_child{overlap.left - dx, overlap.top - dy, overlap.right - dx, overlap.bottom - dy};
         const RECT child_client{0, 0, c->client_width(), c->client_height()};
         const RECT inner = gdi::rect_intersection(in_child, child_client);
-        const bool touches_frame = gdi::rect_empty(inner) || inner.left != in_child.left ||
-                                   inner.top != in_child.top || inner.right != in_child.right ||
-                                   inner.bottom != in_child.bottom;
+        const bool touches_frame = gdi::rect_empty(inner) || inner.left != in_child.left || inner.top != in_child.top ||
+                                   inner.right != in_child.right || inner.bottom != in_child.bottom;
         invalidate(c, &in_child, erase, reach, touches_frame);
     }
 }

@@ -32,9 +32,9 @@ void paint_text(window* w, HDC dc, const RECT& client) {
     const gdi::saved_dc keep(dc);
     HWND parent = w->parent != nullptr ? w->parent->handle : nullptr;
     auto brush = reinterpret_cast<HBRUSH>(
-        parent != nullptr ? SendMessage(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                        reinterpret_cast<LPARAM>(w->handle))
-                          : 0);
+        parent != nullptr
+            ? SendMessage(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(w->handle))
+            : 0);
     if (brush == nullptr)
         brush = reinterpret_cast<HBRUSH>(DefWindowProc(w->handle, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                                                        reinterpret_cast<LPARAM>(w->handle)));

@@ -70,7 +70,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
     auto& list = timers();
-    const auto it = std::find_if(list.begin(), list.end(), [&](const timer& t) { return t.hwnd == hwnd && t.id == id; });
+    const auto it =
+        std::find_if(list.begin(), list.end(), [&](const timer& t) { return t.hwnd == hwnd && t.id == id; });
     if (it == list.end()) return FALSE;
     list.erase(it);
     return TRUE;
@@ -78,6 +79,5 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
 
 // Milliseconds on the backend's clock, as message times are.
 DWORD GetTickCount() {
-    return static_cast<DWORD>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(now().time_since_epoch()).count());
+    return static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(now().time_since_epoch()).count());
 }

@@ -35,7 +35,7 @@ struct top_level_state {
     }
 
     gdi::surface pixels;
-    gdi::region dirty; // surface coordinates
+    gdi::region dirty;       // surface coordinates
     bool registered = false; // known to the display backend
     bool iconic = false;
     HWND focus = nullptr; // the child that had the keyboard when the window lost it
@@ -61,11 +61,11 @@ struct window : handles::object {
     RECT rect{};   // window rectangle: in the parent's client coordinates, or the screen's
     RECT client{}; // client rectangle, relative to the window rectangle's top-left corner
 
-    gdi::region update;          // client coordinates
-    bool erase_pending = false;  // WM_ERASEBKGND owed at the next BeginPaint
-    bool frame_pending = false;  // WM_NCPAINT owed
-    bool painting = false;       // between BeginPaint and EndPaint
-    unsigned invalidations = 0;  // counts changes to the update region
+    gdi::region update;         // client coordinates
+    bool erase_pending = false; // WM_ERASEBKGND owed at the next BeginPaint
+    bool frame_pending = false; // WM_NCPAINT owed
+    bool painting = false;      // between BeginPaint and EndPaint
+    unsigned invalidations = 0; // counts changes to the update region
     bool destroying = false;
 
     std::unique_ptr<top_level_state> top_level; // top-level windows only

@@ -52,9 +52,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
 }
 
 LONG GetWindowLong(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtr(hwnd, index)); }
-LONG SetWindowLong(HWND hwnd, int index, LONG value) {
-    return static_cast<LONG>(SetWindowLongPtr(hwnd, index, value));
-}
+LONG SetWindowLong(HWND hwnd, int index, LONG value) { return static_cast<LONG>(SetWindowLongPtr(hwnd, index, value)); }
 
 int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
     if (find_window(hwnd) == nullptr || buffer == nullptr || size <= 0) return 0;

@@ -23,9 +23,8 @@ void recompute_client(window* w) {
     if (w->top_level) {
         const int cw = w->client_width(), ch = w->client_height();
         if (w->top_level->pixels.width() != cw || w->top_level->pixels.height() != ch)
-            w->top_level->pixels = cw > 0 && ch > 0 && top_level_state::size_allowed(cw, ch)
-                                 ? gdi::surface(cw, ch, 0)
-                                 : gdi::surface();
+            w->top_level->pixels =
+                cw > 0 && ch > 0 && top_level_state::size_allowed(cw, ch) ? gdi::surface(cw, ch, 0) : gdi::surface();
     }
 }
 
@@ -73,9 +72,7 @@ using namespace user;
 
 namespace {
 
-POINT screen_of_client(const window* w) {
-    return surface_to_screen(top_level_of(w), client_origin(w));
-}
+POINT screen_of_client(const window* w) { return surface_to_screen(top_level_of(w), client_origin(w)); }
 
 void invalidate_parent_area(window* w, const RECT& rect_in_parent) {
     if (w->parent != nullptr) {
@@ -192,7 +189,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
-    return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+    return SetWindowPos(hwnd, nullptr, x, y, width, height,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL ShowWindow(HWND hwnd, int command) {

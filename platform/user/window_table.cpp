@@ -258,8 +258,7 @@ BOOL UnregisterClass(LPCSTR name, HINSTANCE) {
 BOOL GetClassInfo(HINSTANCE, LPCSTR name, WNDCLASS* wc) {
     window_class* c = find_class(name);
     if (c == nullptr || wc == nullptr) return FALSE;
-    *wc = WNDCLASS{c->style, c->proc, 0, c->wnd_extra, c->instance, nullptr, c->cursor, c->background, nullptr,
-                   name};
+    *wc = WNDCLASS{c->style, c->proc, 0, c->wnd_extra, c->instance, nullptr, c->cursor, c->background, nullptr, name};
     return TRUE;
 }
 
@@ -272,11 +271,11 @@ int GetClassName(HWND hwnd, LPSTR buffer, int size) {
     return static_cast<int>(n);
 }
 
-HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width,
-                    int height, HWND parent, HMENU menu_or_id, HINSTANCE instance, LPVOID param) {
+HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width, int height,
+                    HWND parent, HMENU menu_or_id, HINSTANCE instance, LPVOID param) {
     window_class* cls = find_class(class_name);
     if (cls == nullptr) return nullptr;
-    CREATESTRUCT cs{param, instance, menu_or_id, parent, height, width, y, x, static_cast<LONG>(style),
+    CREATESTRUCT cs{param, instance,   menu_or_id, parent, height, width, y, x, static_cast<LONG>(style),
                     title, class_name, ex_style};
     return create_window(cs, cls);
 }

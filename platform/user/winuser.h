@@ -29,7 +29,9 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 inline LPCSTR MAKEINTRESOURCE(WORD id) { return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id)); }
 inline bool IS_INTRESOURCE(LPCSTR p) { return (reinterpret_cast<std::uintptr_t>(p) >> 16) == 0; }
 constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) { return static_cast<WPARAM>(lo) | (static_cast<WPARAM>(hi) << 16); }
-constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return static_cast<LPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16)); }
+constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) {
+    return static_cast<LPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
+}
 constexpr int GET_X_LPARAM(LPARAM l) { return static_cast<SHORT>(l & 0xFFFF); }
 constexpr int GET_Y_LPARAM(LPARAM l) { return static_cast<SHORT>((l >> 16) & 0xFFFF); }
 
@@ -434,8 +436,8 @@ BOOL UnregisterClass(LPCSTR name, HINSTANCE instance);
 BOOL GetClassInfo(HINSTANCE instance, LPCSTR name, WNDCLASS* wc);
 int GetClassName(HWND hwnd, LPSTR buffer, int size);
 
-HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width,
-                    int height, HWND parent, HMENU menu_or_id, HINSTANCE instance, LPVOID param);
+HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width, int height,
+                    HWND parent, HMENU menu_or_id, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);
@@ -606,8 +608,8 @@ using HWINEVENTHOOK = HWINEVENTHOOK__*;
 using WINEVENTPROC = void (*)(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG id_object, LONG id_child,
                               DWORD thread_id, DWORD time_ms);
 // EVENT_SYSTEM_FOREGROUND with a null window: the desktop gave the keyboard to another program.
-HWINEVENTHOOK SetWinEventHook(DWORD event_min, DWORD event_max, HMODULE module, WINEVENTPROC proc,
-                              DWORD process_id, DWORD thread_id, DWORD flags);
+HWINEVENTHOOK SetWinEventHook(DWORD event_min, DWORD event_max, HMODULE module, WINEVENTPROC proc, DWORD process_id,
+                              DWORD thread_id, DWORD flags);
 BOOL UnhookWinEvent(HWINEVENTHOOK hook);
 void NotifyWinEvent(DWORD event, HWND hwnd, LONG id_object, LONG id_child);
 

@@ -23,6 +23,8 @@ notice_test_packages=(
     # The end-to-end tests and the startup benchmark: a headless X server, a window manager, input
     # and inspection tools, the probe's libraries, and the benchmark's peers.
     xvfb openbox x11-utils xdotool zenity libxcb-xtest0-dev libxcb-damage0-dev libxcb-keysyms1-dev
+    # The layout check of every C++ source (scripts/check-format).
+    clang-format
     # The Debian package's test: CPack computes its dependencies with dpkg-shlibdeps.
     dpkg-dev file groff-base
     # The Windows builds, and the real platform they run on under Wine (32-bit Wine too).

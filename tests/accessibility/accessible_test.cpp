@@ -23,7 +23,7 @@ std::vector<state> states_in(const state_set& s) {
 
 // Runs the notice modally on the headless display; each step runs when the notice waits for input.
 class NoticeTree : public test::headless {
-  protected:
+protected:
     using step = std::function<void(HWND dialog)>;
     INT_PTR run(std::deque<step> script) {
         screen->on_idle = [script](display::headless_display& d) mutable {
@@ -42,9 +42,8 @@ TEST_F(NoticeTree, TheDialogAndItsFourControlsAsAReaderSeesThem) {
         EXPECT_EQ(shown_top_levels(), std::vector<HWND>{dialog});
         EXPECT_EQ(role_of(dialog), role::dialog);
         EXPECT_EQ(name_of(dialog), "Warning");
-        EXPECT_EQ(states_in(states_of(dialog)),
-                  (std::vector<state>{state::active, state::enabled, state::modal, state::sensitive,
-                                      state::showing, state::visible}));
+        EXPECT_EQ(states_in(states_of(dialog)), (std::vector<state>{state::active, state::enabled, state::modal,
+                                                                    state::sensitive, state::showing, state::visible}));
         EXPECT_TRUE(actions_of(dialog).empty());
 
         struct expected {
@@ -57,11 +56,7 @@ TEST_F(NoticeTree, TheDialogAndItsFourControlsAsAReaderSeesThem) {
         const expected table[] = {
             {role::image, "", false, {}, ""},
             {role::panel, "", false, {}, ""},
-            {role::push_button,
-             "Next >",
-             false,
-             {state::focusable, state::focused, state::is_default},
-             "Alt+N"},
+            {role::push_button, "Next >", false, {state::focusable, state::focused, state::is_default}, "Alt+N"},
             {role::label, message_text, true, {}, ""},
         };
         const std::vector<HWND> kids = children_of(dialog);
@@ -76,8 +71,7 @@ TEST_F(NoticeTree, TheDialogAndItsFourControlsAsAReaderSeesThem) {
             state_set want;
             for (state s : {state::enabled, state::sensitive, state::showing, state::visible})
                 want.set(static_cast<std::size_t>(s));
-            for (state s : e.extra)
-                want.set(static_cast<std::size_t>(s));
+            for (state s : e.extra) want.set(static_cast<std::size_t>(s));
             EXPECT_EQ(states_in(states_of(kids[i])), states_in(want));
             EXPECT_EQ(key_binding_of(kids[i]), e.key);
             EXPECT_EQ(actions_of(kids[i]).size(), e.r == role::push_button ? 1u : 0u);
@@ -86,8 +80,7 @@ TEST_F(NoticeTree, TheDialogAndItsFourControlsAsAReaderSeesThem) {
 
         // Where each control is: in the dialog's client area (the desktop draws the frame), the
         // same relative to the parent, and on the screen where the dialog is centred.
-        const extents in_window[] = {
-            {0, 0, 450, 244}, {0, 245, 449, 41}, {186, 254, 78, 24}, {129, 26, 314, 133}};
+        const extents in_window[] = {{0, 0, 450, 244}, {0, 245, 449, 41}, {186, 254, 78, 24}, {129, 26, 314, 133}};
         const extents dialog_on_screen{(1024 - 450) / 2, (768 - 284) / 2, 450, 284};
         EXPECT_EQ(extents_of(dialog, coords::screen), dialog_on_screen);
         EXPECT_EQ(extents_of(dialog, coords::window), (extents{0, 0, 450, 284}));
@@ -110,7 +103,7 @@ TEST_F(NoticeTree, TheDialogAndItsFourControlsAsAReaderSeesThem) {
 
 // The default button's black frame lies exactly on its extents, at 96 and at 192 dots per inch.
 class NoticeAtDpi : public NoticeTree, public ::testing::WithParamInterface<int> {
-  protected:
+protected:
     display::headless_display::options options() const override {
         display::headless_display::options o;
         o.dpi = GetParam();
@@ -128,8 +121,7 @@ TEST_P(NoticeAtDpi, ExtentsAreWhereTheControlsAreDrawn) {
         const int right = e.x + e.width - 1, bottom = e.y + e.height - 1;
         for (const POINT p : {POINT{e.x, e.y}, POINT{right, e.y}, POINT{e.x, bottom}, POINT{right, bottom}})
             EXPECT_EQ(shown(dialog, p.x, p.y), frame) << p.x << "," << p.y;
-        for (const POINT p :
-             {POINT{e.x - 1, e.y}, POINT{right + 1, e.y}, POINT{e.x, e.y - 1}, POINT{e.x, bottom + 1}})
+        for (const POINT p : {POINT{e.x - 1, e.y}, POINT{right + 1, e.y}, POINT{e.x, e.y - 1}, POINT{e.x, bottom + 1}})
             EXPECT_EQ(shown(dialog, p.x, p.y), strip) << p.x << "," << p.y;
         screen->press_key(id_of(dialog), VK_ESCAPE, 0x1B);
     }});
@@ -170,8 +162,7 @@ TEST_F(Mapping, RolesNamesAndKeysFollowClassAndStyle) {
     const row table[] = {
         {"Static", SS_LEFT, "&Open the file", role::label, "Open the file", true, false, "Alt+O"},
         {"Static", SS_CENTER | SS_NOPREFIX, "Fish & chips", role::label, "Fish & chips", true, false, ""},
-        {"Static", SS_LEFT | SS_NOTIFY, "https://example.com/", role::link, "https://example.com/", true,
-         true, ""},
+        {"Static", SS_LEFT | SS_NOTIFY, "https://example.com/", role::link, "https://example.com/", true, true, ""},
         {"Static", SS_OWNERDRAW, "", role::image, "", false, false, ""},
         {"Static", 0x000E /* SS_BITMAP */, "", role::image, "", false, false, ""},
         {"Static", SS_ICON, "", role::image, "", false, false, ""},
@@ -190,8 +181,7 @@ TEST_F(Mapping, RolesNamesAndKeysFollowClassAndStyle) {
         EXPECT_EQ(has_text(w), r.text_interface);
         EXPECT_EQ(actions_of(w).size(), r.action ? 1u : 0u);
         EXPECT_EQ(key_binding_of(w), r.key);
-        EXPECT_EQ(has(states_of(w), state::is_default),
-                  r.style == BS_DEFPUSHBUTTON && r.r == role::push_button);
+        EXPECT_EQ(has(states_of(w), state::is_default), r.style == BS_DEFPUSHBUTTON && r.r == role::push_button);
         DestroyWindow(w);
     }
     DestroyWindow(top);
@@ -215,9 +205,8 @@ TEST_F(Mapping, MnemonicMarks) {
         const char* shown;
         char key;
     };
-    const row table[] = {
-        {"&Next >", "Next >", 'N'}, {"a&&b", "a&b", 0}, {"&&&x", "&x", 'X'},
-        {"end&", "end", 0},         {"", "", 0},        {"one &two &three", "one two three", 'T'}};
+    const row table[] = {{"&Next >", "Next >", 'N'}, {"a&&b", "a&b", 0}, {"&&&x", "&x", 'X'},
+                         {"end&", "end", 0},         {"", "", 0},        {"one &two &three", "one two three", 'T'}};
     for (const row& r : table) {
         EXPECT_EQ(without_mnemonic_marks(r.text), r.shown) << r.text;
         EXPECT_EQ(mnemonic_of(r.text), r.key) << r.text;
@@ -273,9 +262,9 @@ TEST_F(Mapping, ActionsAreTheMessagesOfAClick) {
     std::vector<std::pair<WPARAM, LPARAM>> commands;
     for (const test::logged& l : test::spy::log())
         if (l.hwnd == top && l.message == WM_COMMAND) commands.push_back({l.wparam, l.lparam});
-    EXPECT_EQ(commands, (std::vector<std::pair<WPARAM, LPARAM>>{
-                            {MAKEWPARAM(21, BN_CLICKED), reinterpret_cast<LPARAM>(button)},
-                            {MAKEWPARAM(22, STN_CLICKED), reinterpret_cast<LPARAM>(link)}}));
+    EXPECT_EQ(commands,
+              (std::vector<std::pair<WPARAM, LPARAM>>{{MAKEWPARAM(21, BN_CLICKED), reinterpret_cast<LPARAM>(button)},
+                                                      {MAKEWPARAM(22, STN_CLICKED), reinterpret_cast<LPARAM>(link)}}));
     DestroyWindow(top);
 }
 
@@ -297,8 +286,7 @@ void listen(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG, LONG, DWORD, DWORD) {
 TEST_F(Mapping, WindowEventsReachAHookInTheOrderTheyHappen) {
     EXPECT_EQ(SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, listen, 0, 0, 0), nullptr) << "only in context";
     EXPECT_EQ(SetWinEventHook(EVENT_MAX, EVENT_MIN, nullptr, listen, 0, 0, WINEVENT_INCONTEXT), nullptr);
-    const HWINEVENTHOOK hook =
-        SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, listen, 0, 0, WINEVENT_INCONTEXT);
+    const HWINEVENTHOOK hook = SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, listen, 0, 0, WINEVENT_INCONTEXT);
     ASSERT_NE(hook, nullptr);
     events_heard().clear();
     const HWND top = make_top(300, 200);

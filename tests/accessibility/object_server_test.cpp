@@ -18,14 +18,13 @@ constexpr char text[] = "org.a11y.atspi.Text";
 constexpr char properties[] = "org.freedesktop.DBus.Properties";
 
 class ObjectServer : public test::headless {
-  protected:
+protected:
     void SetUp() override {
         test::headless::SetUp();
-        top = CreateWindowEx(0, "Spy", "Caf\xE9", WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE, 100, 50,
-                             300, 200, nullptr, nullptr, nullptr, nullptr);
+        top = CreateWindowEx(0, "Spy", "Caf\xE9", WS_POPUP | WS_CAPTION | DS_MODALFRAME | WS_VISIBLE, 100, 50, 300, 200,
+                             nullptr, nullptr, nullptr, nullptr);
         label = make_child(top, "Static", {10, 20, 210, 60}, WS_VISIBLE, 0, 5, "One line.\nA &second line");
-        button =
-            make_child(top, "Button", {10, 100, 90, 125}, WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 1, "&Next >");
+        button = make_child(top, "Button", {10, 100, 90, 125}, WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 1, "&Next >");
         app.bus_name = ":1.7";
         app.program = "notice";
         app.desktop = {":1.0", root_path};
@@ -50,28 +49,19 @@ class ObjectServer : public test::headless {
         return r;
     }
     static std::string error_name(const message_ptr& r) {
-        return dbus_message_get_type(r.get()) == DBUS_MESSAGE_TYPE_ERROR
-                   ? dbus_message_get_error_name(r.get())
-                   : "";
+        return dbus_message_get_type(r.get()) == DBUS_MESSAGE_TYPE_ERROR ? dbus_message_get_error_name(r.get()) : "";
     }
     static std::string signature(const message_ptr& r) { return dbus_message_get_signature(r.get()); }
 
-    static void i32(DBusMessageIter* it, dbus_int32_t v) {
-        dbus_message_iter_append_basic(it, DBUS_TYPE_INT32, &v);
-    }
-    static void u32(DBusMessageIter* it, dbus_uint32_t v) {
-        dbus_message_iter_append_basic(it, DBUS_TYPE_UINT32, &v);
-    }
-    static void str(DBusMessageIter* it, const char* v) {
-        dbus_message_iter_append_basic(it, DBUS_TYPE_STRING, &v);
-    }
+    static void i32(DBusMessageIter* it, dbus_int32_t v) { dbus_message_iter_append_basic(it, DBUS_TYPE_INT32, &v); }
+    static void u32(DBusMessageIter* it, dbus_uint32_t v) { dbus_message_iter_append_basic(it, DBUS_TYPE_UINT32, &v); }
+    static void str(DBusMessageIter* it, const char* v) { dbus_message_iter_append_basic(it, DBUS_TYPE_STRING, &v); }
 
     // The answer's arguments, each read as text for easy comparison: "s:..", "i:..", "u:..",
     // "b:..", a struct or array as its members in brackets.
     static std::string read(DBusMessageIter* it) {
         std::string out;
-        for (bool first = true; dbus_message_iter_get_arg_type(it) != DBUS_TYPE_INVALID;
-             dbus_message_iter_next(it)) {
+        for (bool first = true; dbus_message_iter_get_arg_type(it) != DBUS_TYPE_INVALID; dbus_message_iter_next(it)) {
             if (!first) out += ",";
             first = false;
             const int type = dbus_message_iter_get_arg_type(it);
@@ -82,8 +72,7 @@ class ObjectServer : public test::headless {
             } else if (type == DBUS_TYPE_INT32 || type == DBUS_TYPE_UINT32 || type == DBUS_TYPE_BOOLEAN) {
                 dbus_uint32_t v = 0;
                 dbus_message_iter_get_basic(it, &v);
-                out += type == DBUS_TYPE_INT32 ? std::to_string(static_cast<dbus_int32_t>(v))
-                                               : std::to_string(v);
+                out += type == DBUS_TYPE_INT32 ? std::to_string(static_cast<dbus_int32_t>(v)) : std::to_string(v);
             } else {
                 DBusMessageIter sub;
                 dbus_message_iter_recurse(it, &sub);
@@ -119,10 +108,8 @@ TEST_F(ObjectServer, TheApplicationAndItsWindowsAnswerAsAReaderAsks) {
     const row table[] = {
         {root_path, accessible, "GetRole", nullptr, "75"},
         {root_path, accessible, "GetChildren", nullptr, "[[:1.7," + w + "]]"},
-        {root_path, accessible, "GetChildAtIndex", [](DBusMessageIter* it) { i32(it, 0); },
-         "[:1.7," + w + "]"},
-        {root_path, accessible, "GetInterfaces", nullptr,
-         "[org.a11y.atspi.Accessible,org.a11y.atspi.Application]"},
+        {root_path, accessible, "GetChildAtIndex", [](DBusMessageIter* it) { i32(it, 0); }, "[:1.7," + w + "]"},
+        {root_path, accessible, "GetInterfaces", nullptr, "[org.a11y.atspi.Accessible,org.a11y.atspi.Application]"},
         {w, accessible, "GetRole", nullptr, "16"},
         {w, accessible, "GetRoleName", nullptr, "dialog"},
         {w, accessible, "GetIndexInParent", nullptr, "0"},
@@ -271,8 +258,7 @@ TEST_F(ObjectServer, WrongCallsGetTheErrorThatSaysWhy) {
     const auto huge = [](DBusMessageIter* it) {
         DBusMessageIter a;
         dbus_message_iter_open_container(it, DBUS_TYPE_ARRAY, "i", &a);
-        for (dbus_int32_t i = 0; i < 1'000'000; ++i)
-            dbus_message_iter_append_basic(&a, DBUS_TYPE_INT32, &i);
+        for (dbus_int32_t i = 0; i < 1'000'000; ++i) dbus_message_iter_append_basic(&a, DBUS_TYPE_INT32, &i);
         dbus_message_iter_close_container(it, &a);
     };
     struct row {
@@ -284,25 +270,21 @@ TEST_F(ObjectServer, WrongCallsGetTheErrorThatSaysWhy) {
     };
     const row table[] = {
         {"/org/a11y/atspi/accessible/zz", accessible, "GetRole", nullptr, DBUS_ERROR_UNKNOWN_OBJECT},
-        {"/org/a11y/atspi/accessible/123456789012345678", accessible, "GetRole", nullptr,
-         DBUS_ERROR_UNKNOWN_OBJECT},
+        {"/org/a11y/atspi/accessible/123456789012345678", accessible, "GetRole", nullptr, DBUS_ERROR_UNKNOWN_OBJECT},
         {"/org/a11y/atspi/accessible/1", accessible, "GetRole", nullptr, DBUS_ERROR_UNKNOWN_OBJECT},
         {"/somewhere/else", accessible, "GetRole", nullptr, DBUS_ERROR_UNKNOWN_OBJECT},
         {gone_path, accessible, "GetRole", nullptr, DBUS_ERROR_UNKNOWN_OBJECT},
         {l, accessible, "GetRole", [](DBusMessageIter* it) { i32(it, 1); }, DBUS_ERROR_INVALID_ARGS},
-        {l, accessible, "GetChildAtIndex", [](DBusMessageIter* it) { str(it, "0"); },
-         DBUS_ERROR_INVALID_ARGS},
+        {l, accessible, "GetChildAtIndex", [](DBusMessageIter* it) { str(it, "0"); }, DBUS_ERROR_INVALID_ARGS},
         {l, accessible, "GetChildAtIndex", [](DBusMessageIter* it) { i32(it, 0); }, DBUS_ERROR_INVALID_ARGS},
-        {root_path, accessible, "GetChildAtIndex", [](DBusMessageIter* it) { i32(it, -1); },
-         DBUS_ERROR_INVALID_ARGS},
+        {root_path, accessible, "GetChildAtIndex", [](DBusMessageIter* it) { i32(it, -1); }, DBUS_ERROR_INVALID_ARGS},
         {root_path, accessible, "GetChildAtIndex", [](DBusMessageIter* it) { i32(it, INT_MAX); },
          DBUS_ERROR_INVALID_ARGS},
         {l, accessible, "Frobnicate", nullptr, DBUS_ERROR_UNKNOWN_METHOD},
         {l, nullptr, "Frobnicate", nullptr, DBUS_ERROR_UNKNOWN_METHOD},
         {l, "org.example.Nothing", "GetRole", nullptr, DBUS_ERROR_UNKNOWN_INTERFACE},
         {l, action, "DoAction", [](DBusMessageIter* it) { i32(it, 0); }, DBUS_ERROR_UNKNOWN_INTERFACE},
-        {root_path, component, "GetExtents", [](DBusMessageIter* it) { u32(it, 0); },
-         DBUS_ERROR_UNKNOWN_INTERFACE},
+        {root_path, component, "GetExtents", [](DBusMessageIter* it) { u32(it, 0); }, DBUS_ERROR_UNKNOWN_INTERFACE},
         {b, text, "GetText",
          [](DBusMessageIter* it) {
              i32(it, 0);
@@ -350,8 +332,7 @@ TEST_F(ObjectServer, WrongCallsGetTheErrorThatSaysWhy) {
          DBUS_ERROR_INVALID_ARGS},
         {root_path, properties, "Set", variant_of("s", [](DBusMessageIter* v) { str(v, "42"); }),
          DBUS_ERROR_INVALID_ARGS},
-        {l, properties, "Set", variant_of("i", [](DBusMessageIter* v) { i32(v, 1); }),
-         DBUS_ERROR_UNKNOWN_INTERFACE},
+        {l, properties, "Set", variant_of("i", [](DBusMessageIter* v) { i32(v, 1); }), DBUS_ERROR_UNKNOWN_INTERFACE},
         {"/org/a11y/atspi/cache", "org.a11y.atspi.Cache", "GetItems", [](DBusMessageIter* it) { i32(it, 1); },
          DBUS_ERROR_INVALID_ARGS},
         {"/org/a11y/atspi/cache", accessible, "GetRole", nullptr, DBUS_ERROR_UNKNOWN_INTERFACE},
@@ -388,8 +369,7 @@ TEST(BusText, OnlyValidUtf8ReachesTheBus) {
                                  "b"},
         {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"}, // cut short
     };
-    for (const auto& [in, out] : table)
-        EXPECT_EQ(bus_text(in), out);
+    for (const auto& [in, out] : table) EXPECT_EQ(bus_text(in), out);
 }
 
 TEST(ObjectPaths, NameWindowsAndNothingElse) {

@@ -32,12 +32,10 @@ const desktop desktops[] = {
     {"an inverted work area", 96, {0, 0, 1024, 768}, {500, 500, 100, 100}, {287, 242}},
 };
 
-void PrintTo(const desktop& d, std::ostream* out) {
-    *out << d.name;
-}
+void PrintTo(const desktop& d, std::ostream* out) { *out << d.name; }
 
 class Placement : public test::headless, public ::testing::WithParamInterface<desktop> {
-  protected:
+protected:
     display::headless_display::options options() const override {
         return {GetParam().dpi, GetParam().screen, GetParam().work_area};
     }

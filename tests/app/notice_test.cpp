@@ -134,7 +134,8 @@ TEST_F(Notice, TheNoticeLooksAsDesigned) {
         EXPECT_EQ(stray, 0);
         EXPECT_EQ(shown(dialog, 0, 0), near_black); // the banner's own first pixel
         // How the controls were changed at run time.
-        EXPECT_EQ(GetWindowLong(GetDlgItem(dialog, IDC_BANNER), GWL_STYLE) & SS_TYPEMASK, static_cast<LONG>(SS_OWNERDRAW));
+        EXPECT_EQ(GetWindowLong(GetDlgItem(dialog, IDC_BANNER), GWL_STYLE) & SS_TYPEMASK,
+                  static_cast<LONG>(SS_OWNERDRAW));
         EXPECT_NE(GetWindowLong(GetDlgItem(dialog, IDC_MESSAGE), GWL_EXSTYLE) & WS_EX_TRANSPARENT, 0);
         // The button sits on the strip, framed as the default.
         EXPECT_EQ(shown(dialog, 186, 254), GetSysColor(COLOR_WINDOWFRAME));
@@ -308,8 +309,8 @@ TEST_F(Notice, ASystemColourChangeReachesTheControlsAndRepaints) {
     const COLORREF face = GetSysColor(index), changed = RGB(90, 120, 150);
     run({
         [&](HWND dialog) {
-            control_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(
-                GetDlgItem(dialog, IDC_MESSAGE), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&counting_proc)));
+            control_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(GetDlgItem(dialog, IDC_MESSAGE), GWLP_WNDPROC,
+                                                                      reinterpret_cast<LONG_PTR>(&counting_proc)));
             SetSysColors(1, &index, &changed);
         },
         [&](HWND dialog) {
@@ -397,7 +398,8 @@ TEST_F(DamagedTemplates, FailWithMinusOneAndLeaveNothingBehind) {
 
     std::vector<resources::entry> entries;
     for (std::size_t i = 0; i < damaged.size(); ++i)
-        entries.push_back({5, nullptr, static_cast<WORD>(900 + i), nullptr, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), damaged[i]});
+        entries.push_back({5, nullptr, static_cast<WORD>(900 + i), nullptr,
+                           MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), damaged[i]});
     resources::register_module(entries);
 
     std::size_t current = 0;

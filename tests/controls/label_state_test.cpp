@@ -163,7 +163,7 @@ TEST_F(LabelState, EveryPointSizeAndAngleHasADefinedResultUpToTheExtremes) {
         int degrees;
         LONG tenths;
     } angles[] = {
-        {45, 450}, {-30, -300}, {720, 7200}, {214748364, 2147483640}, {-214748364, -2147483640},
+        {45, 450},        {-30, -300},        {720, 7200},     {214748364, 2147483640}, {-214748364, -2147483640},
         {214748365, 850}, {-214748365, -850}, {INT_MAX, 1270}, {INT_MIN, -1280},
     };
     for (const auto& c : angles) {
@@ -340,7 +340,8 @@ TEST_F(LabelState, SettingsMadeBeforeBindingSurviveExceptTheFontWhenTheWindowHas
 
 TEST_F(LabelState, RedrawWithoutAParentDoesNothing) {
     probe_label label;
-    HWND lone = CreateWindowEx(0, "Static", "lone", WS_POPUP | WS_VISIBLE, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
+    HWND lone =
+        CreateWindowEx(0, "Static", "lone", WS_POPUP | WS_VISIBLE, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(label.SubclassWindow(lone));
     pump();
     const int paints = label.paints;

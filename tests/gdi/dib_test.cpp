@@ -305,15 +305,11 @@ TEST(DibRefuses, HugeDimensionsWithoutAllocating) {
         std::int32_t height;
         std::uint16_t bpp;
     } cases[] = {
-        {100000, 100000, 24},
-        {100000, -100000, 1},
-        {INT_MAX, INT_MAX, 32},
-        {INT_MAX, -INT_MAX, 1},
-        {65536, 65536, 8},   // each side allowed, the product not
-        {46341, 46341, 32},  // width * height overflows 32 bits
-        {65537, 1, 1},       // one side too long
-        {1, 65537, 1},
-        {16384, 16384, 1},   // an allowed size, but the rows are not there
+        {100000, 100000, 24},   {100000, -100000, 1}, {INT_MAX, INT_MAX, 32},
+        {INT_MAX, -INT_MAX, 1}, {65536, 65536, 8}, // each side allowed, the product not
+        {46341, 46341, 32},                        // width * height overflows 32 bits
+        {65537, 1, 1},                             // one side too long
+        {1, 65537, 1},          {16384, 16384, 1}, // an allowed size, but the rows are not there
         {65536, -4096, 32},
     };
     for (const auto& c : cases) {

@@ -72,7 +72,8 @@ gdi::surface sample_surface(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             s.row(y)[x] = static_cast<gdi::pixel>((x * 37 + y) & 0xFF) << 16 |
-                          static_cast<gdi::pixel>((y * 53 + x * 3) & 0xFF) << 8 | static_cast<gdi::pixel>((x ^ y) * 29 & 0xFF);
+                          static_cast<gdi::pixel>((y * 53 + x * 3) & 0xFF) << 8 |
+                          static_cast<gdi::pixel>((x ^ y) * 29 & 0xFF);
     return s;
 }
 

@@ -215,9 +215,15 @@ TEST(DrawText, LineBreaks) {
         int lines;
         const char* widest;
     } cases[] = {
-        {"ab\ncd", 0, 2, "ab"},         {"ab\r\ncdef", 0, 2, "cdef"}, {"abc\rd", 0, 2, "abc"},
-        {"ab\n", 0, 1, "ab"},           {"ab\n\ncd", 0, 3, "ab"},     {"\n", 0, 1, ""},
-        {"ab\r\n\rcd", 0, 3, "ab"},     {"", 0, 0, ""},               {"ab\ncd", DT_SINGLELINE, 1, "abcd"},
+        {"ab\ncd", 0, 2, "ab"},
+        {"ab\r\ncdef", 0, 2, "cdef"},
+        {"abc\rd", 0, 2, "abc"},
+        {"ab\n", 0, 1, "ab"},
+        {"ab\n\ncd", 0, 3, "ab"},
+        {"\n", 0, 1, ""},
+        {"ab\r\n\rcd", 0, 3, "ab"},
+        {"", 0, 0, ""},
+        {"ab\ncd", DT_SINGLELINE, 1, "abcd"},
         {"a\r\nb\rc", DT_SINGLELINE, 1, "abc"},
     };
     for (const auto& c : cases) {

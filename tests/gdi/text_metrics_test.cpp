@@ -36,8 +36,8 @@ TEST(Fonts, ClassicDialogFacesResolveToLiberationSans) {
         reference = extent(m.dc(), alphabet);
         reference_tm = metrics(m.dc());
     }
-    for (const char* face : {"MS Sans Serif", "ms sans serif", "MS Shell Dlg", "MS Shell Dlg 2", "Microsoft Sans Serif",
-                             "System", ""}) {
+    for (const char* face :
+         {"MS Sans Serif", "ms sans serif", "MS Shell Dlg", "MS Shell Dlg 2", "Microsoft Sans Serif", "System", ""}) {
         selected_font f(m.dc(), logfont(face, -13, FW_BOLD));
         const SIZE s = extent(m.dc(), alphabet);
         const TEXTMETRIC tm = metrics(m.dc());
@@ -52,9 +52,9 @@ TEST(Fonts, BuiltInDialogFaceHasEachStyle) {
         LONG weight;
         BYTE italic;
         const char* style;
-    } cases[] = {{0, 0, "Regular"},         {FW_NORMAL, 0, "Regular"}, {FW_MEDIUM, 0, "Regular"},
-                 {FW_SEMIBOLD, 0, "Bold"},  {FW_BOLD, 0, "Bold"},      {FW_HEAVY, 0, "Bold"},
-                 {FW_NORMAL, 1, "Italic"},  {FW_BOLD, 1, "Bold Italic"}};
+    } cases[] = {{0, 0, "Regular"},        {FW_NORMAL, 0, "Regular"},  {FW_MEDIUM, 0, "Regular"},
+                 {FW_SEMIBOLD, 0, "Bold"}, {FW_BOLD, 0, "Bold"},       {FW_HEAVY, 0, "Bold"},
+                 {FW_NORMAL, 1, "Italic"}, {FW_BOLD, 1, "Bold Italic"}};
     for (const auto& c : cases) {
         LOGFONT lf = logfont("MS Shell Dlg", -11, c.weight);
         lf.lfItalic = c.italic;
@@ -86,8 +86,8 @@ TEST(Fonts, HeightRules) {
     test::memory_dc m(8, 8);
     struct height_case {
         LONG height;
-        LONG cell;     // expected tmHeight, 0: not fixed by the rule
-        LONG em;       // expected tmHeight - tmInternalLeading, 0: not fixed by the rule
+        LONG cell; // expected tmHeight, 0: not fixed by the rule
+        LONG em;   // expected tmHeight - tmInternalLeading, 0: not fixed by the rule
     } cases[] = {
         {-11, 0, 11}, {-16, 0, 16}, {-40, 0, 40}, // negative: the em
         {13, 13, 0},  {16, 16, 0},  {37, 37, 0},  // positive: the cell
@@ -139,8 +139,11 @@ TEST(Fonts, LogfontAttributesAreReported) {
         LONG weight;
         BYTE italic, underline, strikeout;
         LONG tm_weight;
-    } cases[] = {{0, 0, 0, 0, FW_NORMAL}, {FW_NORMAL, 1, 0, 0, FW_NORMAL}, {FW_BOLD, 0, 1, 0, FW_BOLD},
-                 {FW_SEMIBOLD, 0, 0, 1, FW_SEMIBOLD}, {FW_BOLD, 1, 1, 1, FW_BOLD}};
+    } cases[] = {{0, 0, 0, 0, FW_NORMAL},
+                 {FW_NORMAL, 1, 0, 0, FW_NORMAL},
+                 {FW_BOLD, 0, 1, 0, FW_BOLD},
+                 {FW_SEMIBOLD, 0, 0, 1, FW_SEMIBOLD},
+                 {FW_BOLD, 1, 1, 1, FW_BOLD}};
     for (const auto& c : cases) {
         LOGFONT lf = logfont("MS Sans Serif", -11, c.weight);
         lf.lfItalic = c.italic;

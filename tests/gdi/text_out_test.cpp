@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -59,10 +59,10 @@ TEST(TextOut, AlignmentPlacesTheRunAboutTheReferencePoint) {
         UINT align;
         LONG dx, dy;
     } cases[] = {
-        {TA_LEFT | TA_TOP, 0, tm.tmAscent},       {TA_CENTER | TA_TOP, -w / 2, tm.tmAscent},
-        {TA_RIGHT | TA_TOP, -w, tm.tmAscent},     {TA_LEFT | TA_BASELINE, 0, 0},
-        {TA_CENTER | TA_BASELINE, -w / 2, 0},     {TA_RIGHT | TA_BASELINE, -w, 0},
-        {TA_LEFT | TA_BOTTOM, 0, -tm.tmDescent},  {TA_CENTER | TA_BOTTOM, -w / 2, -tm.tmDescent},
+        {TA_LEFT | TA_TOP, 0, tm.tmAscent},        {TA_CENTER | TA_TOP, -w / 2, tm.tmAscent},
+        {TA_RIGHT | TA_TOP, -w, tm.tmAscent},      {TA_LEFT | TA_BASELINE, 0, 0},
+        {TA_CENTER | TA_BASELINE, -w / 2, 0},      {TA_RIGHT | TA_BASELINE, -w, 0},
+        {TA_LEFT | TA_BOTTOM, 0, -tm.tmDescent},   {TA_CENTER | TA_BOTTOM, -w / 2, -tm.tmDescent},
         {TA_RIGHT | TA_BOTTOM, -w, -tm.tmDescent},
     };
     for (const auto& c : cases) {
@@ -93,10 +93,8 @@ TEST(TextOut, RightAnglesTurnTheRunAboutTheReferencePoint) {
         LONG tenths;
         RECT expected;
     } cases[] = {
-        {900, {x + t, y - r, x + b, y - l}},
-        {1800, {x - r, y - b, x - l, y - t}},
-        {2700, {x - b, y + l, x - t, y + r}},
-        {3600 + 900, {x + t, y - r, x + b, y - l}},
+        {900, {x + t, y - r, x + b, y - l}},  {1800, {x - r, y - b, x - l, y - t}},
+        {2700, {x - b, y + l, x - t, y + r}}, {3600 + 900, {x + t, y - r, x + b, y - l}},
         {-900, {x - b, y + l, x - t, y + r}},
     };
     for (const auto& c : cases) {
@@ -184,8 +182,11 @@ TEST(TextOut, OpaqueFillsTheCellBoxTransparentLeavesTheBackground) {
     struct mode_case {
         LONG tenths;
         UINT align;
-    } cases[] = {{0, TA_LEFT | TA_TOP}, {0, TA_RIGHT | TA_BASELINE}, {900, TA_LEFT | TA_BASELINE},
-                 {1800, TA_LEFT | TA_TOP}, {2700, TA_CENTER | TA_BASELINE}};
+    } cases[] = {{0, TA_LEFT | TA_TOP},
+                 {0, TA_RIGHT | TA_BASELINE},
+                 {900, TA_LEFT | TA_BASELINE},
+                 {1800, TA_LEFT | TA_TOP},
+                 {2700, TA_CENTER | TA_BASELINE}};
     for (const auto& c : cases) {
         selected_font f(m.dc(), turned_font(c.tenths));
         const TEXTMETRIC tm = metrics(m.dc());

@@ -81,8 +81,7 @@ TEST_F(ControlsInCode, ThePictureAndTheLabelMadeInCodePaintAsTheOnesFromTheTempl
          [](CStyledLabel& l) {
              l.SetForeColor(RGB(255, 255, 255)).SetTransparentMode(TRUE).SetPointSize(12).SetBold(TRUE);
          }},
-        {"no picture; a gradient, italic, with relief",
-         [](CPictureStatic&) {},
+        {"no picture; a gradient, italic, with relief", [](CPictureStatic&) {},
          [](CStyledLabel& l) {
              l.SetFill(RGB(0, 0, 128), RGB(135, 206, 250), TRUE)
                  .SetForeColor(RGB(255, 236, 120))

@@ -45,8 +45,7 @@ bool objects_counted() {
         const bool changed = gdi_objects() != before;
         DeleteObject(brush);
         if (!changed)
-            std::fprintf(stderr,
-                         "note: this platform counts no drawing objects; their counts go unchecked\n");
+            std::fprintf(stderr, "note: this platform counts no drawing objects; their counts go unchecked\n");
         return changed;
     }();
     return counted;
@@ -85,18 +84,15 @@ void desktop::pump() {
 }
 
 HWND desktop::make_top(int width, int height, DWORD style, DWORD ex_style) {
-    HWND w = CreateWindowEx(ex_style, "Spy", "top", style, 100, 50, width, height, nullptr, nullptr, nullptr,
-                            nullptr);
+    HWND w = CreateWindowEx(ex_style, "Spy", "top", style, 100, 50, width, height, nullptr, nullptr, nullptr, nullptr);
     made_.push_back(w);
     captures_.erase(w); // a handle may come again
     return w;
 }
 
-HWND desktop::make_child(HWND parent, const char* cls, RECT r, DWORD style, DWORD ex_style, int id,
-                         const char* title) {
-    HWND w = CreateWindowEx(ex_style, cls, title, WS_CHILD | style, r.left, r.top, r.right - r.left,
-                            r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)),
-                            nullptr, nullptr);
+HWND desktop::make_child(HWND parent, const char* cls, RECT r, DWORD style, DWORD ex_style, int id, const char* title) {
+    HWND w = CreateWindowEx(ex_style, cls, title, WS_CHILD | style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                            parent, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
     made_.push_back(w);
     return w;
 }
@@ -125,8 +121,7 @@ const desktop::capture& desktop::captured(HWND top) const {
 COLORREF desktop::shown(HWND top, int x, int y) const {
     const capture& c = captured(top);
     if (x < 0 || y < 0 || x >= c.width || y >= c.height) return CLR_INVALID;
-    return c.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) +
-                    static_cast<std::size_t>(x)];
+    return c.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) + static_cast<std::size_t>(x)];
 }
 
 #ifndef _WIN32

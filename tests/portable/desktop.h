@@ -34,8 +34,8 @@ protected:
 
     // A window of the "Spy" class at (100, 50) on the screen, and a child of any class.
     HWND make_top(int width, int height, DWORD style = WS_POPUP | WS_VISIBLE, DWORD ex_style = 0);
-    HWND make_child(HWND parent, const char* cls, RECT r, DWORD style = WS_VISIBLE, DWORD ex_style = 0,
-                    int id = 0, const char* title = "");
+    HWND make_child(HWND parent, const char* cls, RECT r, DWORD style = WS_VISIBLE, DWORD ex_style = 0, int id = 0,
+                    const char* title = "");
 
     // The colour at (x, y) of a top-level window's client area as it stood at the last pump;
     // CLR_INVALID outside it or for a window that is gone.

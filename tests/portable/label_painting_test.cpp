@@ -42,6 +42,7 @@ TEST(LabelGradient, BandsFollowTheWorkedExamples) {
         COLORREF start, end;
         int bands;
         std::vector<band> expected;
+        // clang-format off
     } cases[] = {
         {"250 wide, black to red", {0, 0, 250, 6}, RGB(0, 0, 0), RGB(255, 0, 0), 100,
          {{0, 1, RGB(0, 0, 0)}, {2, 3, RGB(2, 0, 0)}, {4, 5, RGB(5, 0, 0)}, {198, 249, RGB(252, 0, 0)}}},
@@ -66,6 +67,7 @@ TEST(LabelGradient, BandsFollowTheWorkedExamples) {
         {"not at the origin", {10, 5, 260, 25}, RGB(0, 0, 0), RGB(255, 0, 0), 100,
          {{10, 11, RGB(0, 0, 0)}, {12, 13, RGB(2, 0, 0)}, {208, 259, RGB(252, 0, 0)}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         memory_dc dc(480, 30, untouched);
@@ -106,6 +108,7 @@ TEST_F(LabelPainting, TextIsLaidOutByTheStyle) {
         DWORD style;
         const char* text;
         UINT format;
+        // clang-format off
     } cases[] = {
         {"SS_LEFT wraps from the top left", SS_LEFT, words, DT_WORDBREAK},
         {"SS_CENTER", SS_CENTER, words, DT_CENTER | DT_WORDBREAK},
@@ -120,6 +123,7 @@ TEST_F(LabelPainting, TextIsLaidOutByTheStyle) {
         {"rotation without turning draws upright", SS_LEFT, words, DT_WORDBREAK},
         {"empty text leaves the background", SS_LEFT, "", DT_WORDBREAK},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         probe_label label;
@@ -150,6 +154,7 @@ TEST_F(LabelPainting, TheBackgroundIsTheFillTheFaceOrNothingWhenTransparent) {
         const char* name;
         std::function<void(probe_label&)> set;
         COLORREF expected;
+        // clang-format off
     } cases[] = {
         {"face", [](probe_label&) {}, GetSysColor(COLOR_BTNFACE)},
         {"solid fill", [](probe_label& l) { l.SetFill(RGB(255, 0, 0), RGB(0, 0, 255), FALSE); }, RGB(255, 0, 0)},
@@ -163,6 +168,7 @@ TEST_F(LabelPainting, TheBackgroundIsTheFillTheFaceOrNothingWhenTransparent) {
          [](probe_label& l) { l.SetFill(RGB(255, 0, 0), 0, FALSE).SetTransparentMode(TRUE).SetTransparentMode(FALSE); },
          RGB(255, 0, 0)},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         probe_label label;
@@ -183,7 +189,8 @@ TEST_F(LabelPainting, AGradientLabelShowsItsBandsAndLeavesTheBottomRowToTheBitma
     bind(label, {10, 10, 260, 30}, SS_LEFT, "");
     label.SetFill(RGB(0, 0, 0), RGB(255, 0, 0), TRUE);
     pump();
-    const band expected[] = {{0, 1, RGB(0, 0, 0)}, {2, 3, RGB(2, 0, 0)}, {4, 5, RGB(5, 0, 0)}, {198, 249, RGB(252, 0, 0)}};
+    const band expected[] = {
+        {0, 1, RGB(0, 0, 0)}, {2, 3, RGB(2, 0, 0)}, {4, 5, RGB(5, 0, 0)}, {198, 249, RGB(252, 0, 0)}};
     for (const band& b : expected)
         for (int x = b.first; x <= b.last; ++x)
             for (int y = 0; y < 19; ++y) ASSERT_EQ(shown(top, 10 + x, 10 + y), b.colour) << x << ", " << y;
@@ -204,6 +211,7 @@ TEST_F(LabelPainting, TextColourFollowsTheBlinkPhaseAndTheReliefPassKeepsItsOwn)
         std::function<void(HDC, probe_label&)> background;
         COLORREF text;
         int relief_offset; // 0: no relief pass
+        // clang-format off
     } cases[] = {
         {"hidden on a solid fill: the fill colour",
          [](probe_label& l) { l.SetFill(yellow, 0, FALSE).BlinkText(TRUE); },
@@ -240,6 +248,7 @@ TEST_F(LabelPainting, TextColourFollowsTheBlinkPhaseAndTheReliefPassKeepsItsOwn)
         {"relief up and left", [](probe_label& l) { l.SetFill(grey, 0, FALSE).SetForeColor(black).SetRelief(TRUE, FALSE); },
          [](HDC dc, probe_label&) { fill(dc, grey); }, black, -1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         probe_label label;
@@ -266,11 +275,13 @@ TEST_F(LabelPainting, RotatedTextStartsItsBaselineAtTheCentreAndIgnoresLayoutAnd
         DWORD style;
         bool relief;
         bool transparent;
+        // clang-format off
     } cases[] = {
         {"level", 0, SS_LEFT, false, false},
         {"upright, with relief and a centred image", 90, SS_RIGHT | SS_CENTERIMAGE, true, false},
         {"45 degrees, transparent", 45, SS_CENTER, false, true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         probe_label label;

@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr COLORREF red = RGB(200, 0, 0), face_grey = RGB(192, 192, 192), blue = RGB(0, 0, 200),
-                   green = RGB(0, 160, 0), yellow = RGB(200, 200, 0), magenta = RGB(200, 0, 200),
-                   cyan = RGB(0, 200, 200), brown = RGB(90, 60, 30), orange = RGB(255, 128, 0);
+constexpr COLORREF red = RGB(200, 0, 0), face_grey = RGB(192, 192, 192), blue = RGB(0, 0, 200), green = RGB(0, 160, 0),
+                   yellow = RGB(200, 200, 0), magenta = RGB(200, 0, 200), cyan = RGB(0, 200, 200),
+                   brown = RGB(90, 60, 30), orange = RGB(255, 128, 0);
 constexpr COLORREF marker = RGB(1, 2, 3);
 
-constexpr int quad_id = PICTURE_QUAD; // 4 x 2: red, grey, blue, green over yellow, magenta, cyan, brown
-constexpr int missing_id = 7199;      // no resource has it
+constexpr int quad_id = PICTURE_QUAD;                 // 4 x 2: red, grey, blue, green over yellow, magenta, cyan, brown
+constexpr int missing_id = 7199;                      // no resource has it
 constexpr const char* orange_name = "PICTURE_ORANGE"; // 2 x 2, all orange
 
 // The control with its state in view, counting the owner-draw requests that reach it.
@@ -46,8 +46,8 @@ bool dark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 
 // Where two images first differ, for a failure message.
 std::string at_point(int x, int y, COLORREF seen, COLORREF expected) {
     char text[80];
-    std::snprintf(text, sizeof text, "at (%d, %d): 0x%06lx, expected 0x%06lx", x, y,
-                  static_cast<unsigned long>(seen), static_cast<unsigned long>(expected));
+    std::snprintf(text, sizeof text, "at (%d, %d): 0x%06lx, expected 0x%06lx", x, y, static_cast<unsigned long>(seen),
+                  static_cast<unsigned long>(expected));
     return text;
 }
 
@@ -93,8 +93,10 @@ protected:
         return rows;
     }
     static std::map<COLORREF, char> quad_legend() {
-        return {{red, 'R'},    {GetSysColor(COLOR_3DFACE), 'F'}, {blue, 'B'}, {green, 'G'},
-                {yellow, 'Y'}, {magenta, 'M'},                  {cyan, 'C'}, {brown, 'W'}};
+        return {{red, 'R'},    {GetSysColor(COLOR_3DFACE), 'F'},
+                {blue, 'B'},   {green, 'G'},
+                {yellow, 'Y'}, {magenta, 'M'},
+                {cyan, 'C'},   {brown, 'W'}};
     }
 
     HWND top = nullptr;
@@ -163,8 +165,8 @@ TEST_F(PictureStatic, TheNoticeBannerFillsItsAreaLessItsLastColumnAndRow) {
     pump();
 
     // The banner as the same load gives it, read pixel by pixel.
-    auto banner = static_cast<HBITMAP>(LoadImage(GetModuleHandle(nullptr), MAKEINTRESOURCE(IDB_BANNER),
-                                                 IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+    auto banner = static_cast<HBITMAP>(
+        LoadImage(GetModuleHandle(nullptr), MAKEINTRESOURCE(IDB_BANNER), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
     ASSERT_NE(banner, nullptr);
     HDC source = CreateCompatibleDC(nullptr);
     HGDIOBJ previous = SelectObject(source, banner);
@@ -221,8 +223,7 @@ TEST_F(PictureStatic, WindowTextIsDrawnOnOneLineOverThePictureAsThePlatformAsks)
         for (int y = 0; y < 40; ++y)
             for (int x = 0; x < 120; ++x) {
                 const COLORREF seen = shown(top, at + x, at + y);
-                if (seen != reference->at(x, y) && differing++ == 0)
-                    first = at_point(x, y, seen, reference->at(x, y));
+                if (seen != reference->at(x, y) && differing++ == 0) first = at_point(x, y, seen, reference->at(x, y));
                 if (dark(seen)) {
                     ++ink;
                     ink_top = std::min(ink_top, y);
@@ -290,8 +291,8 @@ TEST_F(PictureStatic, DrawItemAlignsByTheLowStyleBitsAndPutsTheBackgroundModeBac
 TEST_F(PictureStatic, ReplaceBitmapTakesTheNewOneFreesTheOldAndInvalidates) {
     probe pic;
     // Before there is a window: taken, nothing to invalidate, shown at the first paint once bound.
-    HBITMAP first = static_cast<HBITMAP>(
-        LoadImage(GetModuleHandle(nullptr), orange_name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    HBITMAP first =
+        static_cast<HBITMAP>(LoadImage(GetModuleHandle(nullptr), orange_name, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(pic.ReplaceBitmap(first), static_cast<int>(sizeof(BITMAP)));
     EXPECT_EQ(pic.bitmap(), first);
@@ -433,8 +434,8 @@ TEST_F(PictureStatic, AttachingOrsTheOwnerDrawTypeIntoTheStyle) {
         DWORD created;
         DWORD type;
     } cases[] = {
-        {SS_LEFT, SS_OWNERDRAW},      {SS_CENTER, SS_OWNERDRAW},      {SS_BLACKRECT, SS_OWNERDRAW},
-        {SS_GRAYRECT, SS_OWNERDRAW},  {SS_GRAYFRAME, SS_OWNERDRAW},   {SS_WHITEFRAME, SS_OWNERDRAW},
+        {SS_LEFT, SS_OWNERDRAW},           {SS_CENTER, SS_OWNERDRAW},    {SS_BLACKRECT, SS_OWNERDRAW},
+        {SS_GRAYRECT, SS_OWNERDRAW},       {SS_GRAYFRAME, SS_OWNERDRAW}, {SS_WHITEFRAME, SS_OWNERDRAW},
         {SS_LEFTNOWORDWRAP, SS_OWNERDRAW}, {SS_OWNERDRAW, SS_OWNERDRAW}, {SS_RIGHT, 0x0F},
     };
     for (const auto& c : cases) {
@@ -463,8 +464,8 @@ LRESULT CALLBACK noting_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
 TEST_F(PictureStatic, AColourChangeReloadsSoTheGreysFollowTheNewScheme) {
     probe pic;
     HWND child = open(9, 4);
-    static_proc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtr(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&noting_proc)));
+    static_proc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtr(child, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&noting_proc)));
     pic.SubclassWindow(child);
     ASSERT_NE(pic.LoadBitmapResource(quad_id), 0);
     pump();

@@ -99,7 +99,7 @@ TEST(Raster, BitBltRasterOperationsCombineSourceAndDestination) {
         DWORD rop;
         COLORREF expected;
     } cases[] = {
-        {SRCCOPY, RGB(0xF0, 0x0F, 0x33)},  {SRCAND, RGB(0xA0, 0x0A, 0x22)}, {SRCPAINT, RGB(0xFA, 0xAF, 0xBB)},
+        {SRCCOPY, RGB(0xF0, 0x0F, 0x33)},   {SRCAND, RGB(0xA0, 0x0A, 0x22)},     {SRCPAINT, RGB(0xFA, 0xAF, 0xBB)},
         {SRCINVERT, RGB(0x5A, 0xA5, 0x99)}, {NOTSRCCOPY, RGB(0x0F, 0xF0, 0xCC)}, {SRCERASE, RGB(0x50, 0x05, 0x11)},
     };
     for (const auto& c : cases) {
@@ -173,8 +173,7 @@ TEST(Raster, StretchBltEnlargesTakingTheEarlierPixelWhereACentreFallsBetweenTwo)
                    c.src_negative ? c.src - 1 : 0, 0, c.src_negative ? -c.src : c.src, 1, SRCCOPY);
         std::vector<int> shown;
         for (int x = 0; x < c.dst; ++x) shown.push_back(GetRValue(dst.at(x, 0)));
-        EXPECT_EQ(shown, c.shown) << c.src << " over " << c.dst
-                                  << (c.dst_negative ? ", destination negative" : "")
+        EXPECT_EQ(shown, c.shown) << c.src << " over " << c.dst << (c.dst_negative ? ", destination negative" : "")
                                   << (c.src_negative ? ", source negative" : "");
     }
 }
@@ -235,12 +234,9 @@ TEST(Raster, StretchBltShrinksInBothDirections) {
 // as its source indices, '-' where the destination pixel is left as it was.
 std::string runs_shown(int mode, bool down, int src_size, int dst_size, int x, int w, int sx, int sw) {
     const auto at = [down](int i) { return down ? POINT{0, i} : POINT{i, 0}; };
-    memory_dc src(down ? 1 : src_size, down ? src_size : 1),
-        dst(down ? 1 : dst_size, down ? dst_size : 1, blue);
+    memory_dc src(down ? 1 : src_size, down ? src_size : 1), dst(down ? 1 : dst_size, down ? dst_size : 1, blue);
     for (int i = 0; i < src_size; ++i) {
-        const COLORREF c = mode == BLACKONWHITE   ? 0xFFFFFF & ~(1u << i)
-                           : mode == WHITEONBLACK ? 1u << i
-                                                  : RGB(i, 0, 0);
+        const COLORREF c = mode == BLACKONWHITE ? 0xFFFFFF & ~(1u << i) : mode == WHITEONBLACK ? 1u << i : RGB(i, 0, 0);
         SetPixel(src.dc(), at(i).x, at(i).y, c);
     }
     SetStretchBltMode(dst.dc(), mode);
@@ -284,8 +280,7 @@ TEST(Raster, StretchBltShrinkingCombinesRunsWalkedFromEachOrigin) {
         for (bool down : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (down ? ", down a column" : ", along a row"));
             for (int mode : {BLACKONWHITE, WHITEONBLACK})
-                EXPECT_EQ(runs_shown(mode, down, c.src_size, c.dst_size, c.x, c.w, c.sx, c.sw), c.combined)
-                    << mode;
+                EXPECT_EQ(runs_shown(mode, down, c.src_size, c.dst_size, c.x, c.w, c.sx, c.sw), c.combined) << mode;
             EXPECT_EQ(runs_shown(COLORONCOLOR, down, c.src_size, c.dst_size, c.x, c.w, c.sx, c.sw),
                       down ? c.down : c.across);
         }

@@ -72,18 +72,16 @@ TEST_F(Banner, HeaderIsA450By225FourBitBottomUpPackedDib) {
         {"biSizeImage", 20, 4, 51300}, {"biXPelsPerMeter", 24, 4, 0}, {"biYPelsPerMeter", 28, 4, 0},
         {"biClrUsed", 32, 4, 0},       {"biClrImportant", 36, 4, 0},
     };
-    for (const field& f : fields)
-        EXPECT_EQ(le(bytes, f.offset, f.width), f.value) << f.name;
+    for (const field& f : fields) EXPECT_EQ(le(bytes, f.offset, f.width), f.value) << f.name;
     // No file header in front: the resource starts with the info header itself.
     EXPECT_NE(le(bytes, 0, 2), 0x4D42u);
 }
 
 TEST_F(Banner, ColourTableIsTheSixteenEntries) {
     const std::array<COLORREF, 16> want{
-        RGB(0, 0, 0),       RGB(0, 0, 132),     RGB(255, 255, 255), RGB(128, 128, 0),
-        RGB(0, 0, 128),     RGB(128, 0, 128),   RGB(0, 128, 128),   RGB(192, 192, 192),
-        RGB(192, 220, 192), RGB(166, 202, 240), RGB(4, 4, 4),       RGB(8, 8, 8),
-        RGB(12, 12, 12),    RGB(17, 17, 17),    RGB(22, 22, 22),    RGB(28, 28, 28),
+        RGB(0, 0, 0),     RGB(0, 0, 132),     RGB(255, 255, 255), RGB(128, 128, 0),   RGB(0, 0, 128), RGB(128, 0, 128),
+        RGB(0, 128, 128), RGB(192, 192, 192), RGB(192, 220, 192), RGB(166, 202, 240), RGB(4, 4, 4),   RGB(8, 8, 8),
+        RGB(12, 12, 12),  RGB(17, 17, 17),    RGB(22, 22, 22),    RGB(28, 28, 28),
     };
     for (std::size_t i = 0; i < want.size(); ++i) {
         const std::size_t at = header_size + 4 * i; // blue, green, red, 0
@@ -95,8 +93,7 @@ TEST_F(Banner, ColourTableIsTheSixteenEntries) {
 TEST_F(Banner, PixelsUseOnlyNavyNearBlackAndWhiteInTheirCounts) {
     std::array<int, 16> count{};
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            ++count[at(x, y)];
+        for (int x = 0; x < width; ++x) ++count[at(x, y)];
     std::array<int, 16> want{};
     want[navy] = 56086;
     want[near_black] = 42500;
@@ -104,8 +101,7 @@ TEST_F(Banner, PixelsUseOnlyNavyNearBlackAndWhiteInTheirCounts) {
     EXPECT_EQ(count, want);
     // Each row's padding (450 pixels fill 225 of its 228 bytes) is zero.
     for (int r = 0; r < height; ++r)
-        for (std::size_t b = 225; b < stride; ++b)
-            ASSERT_EQ(bytes[header_size + table_size + stride * r + b], 0) << r;
+        for (std::size_t b = 225; b < stride; ++b) ASSERT_EQ(bytes[header_size + table_size + stride * r + b], 0) << r;
 }
 
 TEST_F(Banner, GroundIsTheCellPatternOfEachHalf) {
@@ -114,15 +110,13 @@ TEST_F(Banner, GroundIsTheCellPatternOfEachHalf) {
     const RECT clear[] = {{0, 0, 450, 17}, {130, 100, 170, 122}, {100, 122, 175, 225}, {380, 170, 450, 225}};
     for (const RECT& r : clear)
         for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x)
-                ASSERT_EQ(at(x, y), ground(x, y)) << x << ", " << y;
+            for (int x = r.left; x < r.right; ++x) ASSERT_EQ(at(x, y), ground(x, y)) << x << ", " << y;
     // The halves meet between rows 121 and 122: the upper cells hold five near-black pixels to
     // four navy, the lower ones four to five.
     auto near_black_in_cell = [&](int left, int top) {
         int n = 0;
         for (int y = top; y < top + 3; ++y)
-            for (int x = left; x < left + 3; ++x)
-                n += at(x, y) == near_black;
+            for (int x = left; x < left + 3; ++x) n += at(x, y) == near_black;
         return n;
     };
     EXPECT_EQ(near_black_in_cell(141, 111), 5);
@@ -223,10 +217,8 @@ TEST_F(Banner, DiscRingsWedgeAndStrokeAreWhereThePictureHasThem) {
         {"outside the rim, bottom left", 10, 200, false},
     };
     for (const probe& p : probes) {
-        if (p.disc)
-            EXPECT_TRUE(solid_navy(p.x, p.y)) << p.what;
-        else
-            EXPECT_TRUE(ground_around(p.x, p.y)) << p.what;
+        if (p.disc) EXPECT_TRUE(solid_navy(p.x, p.y)) << p.what;
+        else EXPECT_TRUE(ground_around(p.x, p.y)) << p.what;
     }
     // The inner ring's hole stops just short of the bottom edge, where the ring closes.
     for (int x = 240; x <= 304; ++x) {
@@ -236,8 +228,8 @@ TEST_F(Banner, DiscRingsWedgeAndStrokeAreWhereThePictureHasThem) {
 }
 
 TEST_F(Banner, LoadsAsABitmapOfItsColours) {
-    HBITMAP bitmap = static_cast<HBITMAP>(LoadImage(resources::module_instance(), MAKEINTRESOURCE(IDB_BANNER),
-                                                    IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+    HBITMAP bitmap = static_cast<HBITMAP>(
+        LoadImage(resources::module_instance(), MAKEINTRESOURCE(IDB_BANNER), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
     ASSERT_NE(bitmap, nullptr);
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ previous = SelectObject(dc, bitmap);

@@ -19,7 +19,8 @@ const char* const message = "The Corvantis will now be added to AutoCAD's comman
                             "Therefore close all Autodesk products and proceed with the Next button ...";
 
 std::vector<std::uint8_t> notice_template() {
-    const auto bytes = resources::find(RT_DIALOG, MAKEINTRESOURCE(IDD_NOTICE), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
+    const auto bytes =
+        resources::find(RT_DIALOG, MAKEINTRESOURCE(IDD_NOTICE), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));
     if (!bytes) return {};
     return {bytes->begin(), bytes->end()};
 }
@@ -57,16 +58,13 @@ std::vector<std::uint8_t> template_from_tables() {
     std::vector<std::uint8_t> out;
     auto put = [&](std::size_t offset, std::size_t width, std::uint32_t value) {
         if (out.size() < offset + width) out.resize(offset + width, 0);
-        for (std::size_t i = 0; i < width; ++i)
-            out[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        for (std::size_t i = 0; i < width; ++i) out[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
     };
     auto put_text = [&](std::size_t offset, const std::string& s) {
-        for (std::size_t i = 0; i <= s.size(); ++i)
-            put(offset + 2 * i, 2, i < s.size() ? s[i] : 0);
+        for (std::size_t i = 0; i <= s.size(); ++i) put(offset + 2 * i, 2, i < s.size() ? s[i] : 0);
         return offset + 2 * (s.size() + 1);
     };
-    for (const field& f : header_fields)
-        put(f.offset, f.width, f.value);
+    for (const field& f : header_fields) put(f.offset, f.width, f.value);
     EXPECT_EQ(put_text(30, "Warning"), 46u);
     EXPECT_EQ(put_text(52, "MS Sans Serif"), 80u);
     for (const item_row& r : items) {
@@ -91,8 +89,7 @@ TEST(NoticeTemplate, BytesAreTheTablesFieldByFieldAtTheirOffsets) {
     ASSERT_FALSE(actual.empty()) << "no RT_DIALOG " << IDD_NOTICE << " in English (United States)";
     // The message is 151 characters, so the last item ends 526 bytes in.
     EXPECT_EQ(actual.size(), 526u);
-    for (const field& f : header_fields)
-        EXPECT_EQ(le(actual, f.offset, f.width), f.value) << "header at " << f.offset;
+    for (const field& f : header_fields) EXPECT_EQ(le(actual, f.offset, f.width), f.value) << "header at " << f.offset;
     for (const item_row& r : items) {
         ASSERT_LE(r.offset + 28, actual.size());
         EXPECT_EQ(le(actual, r.offset + 20, 4), r.id) << "item at " << r.offset;
@@ -113,8 +110,8 @@ TEST(NoticeTemplate, ReaderGivesTheFieldsOfTheTables) {
     EXPECT_EQ(t->signature, 0xFFFF);
     EXPECT_EQ(t->help_id, 0u);
     EXPECT_EQ(t->ex_style, WS_EX_APPWINDOW);
-    EXPECT_EQ(t->style, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_SETFOREGROUND | DS_MODALFRAME |
-                            DS_SETFONT);
+    EXPECT_EQ(t->style,
+              WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_SETFOREGROUND | DS_MODALFRAME | DS_SETFONT);
     EXPECT_EQ((std::vector<int>{t->x, t->y, t->cx, t->cy}), (std::vector<int>{0, 0, 300, 175}));
     EXPECT_FALSE(t->menu.ordinal);
     EXPECT_EQ(t->menu.text, "");
@@ -218,9 +215,9 @@ TEST(DialogTemplateReader, TextBecomesWindows1252WithQuestionMarksForTheRest) {
         {u"caf\u00E9 \u00FF\u00A0", "caf\xE9 \xFF\xA0"},             // Latin-1 stays where it is
         {u"\u20AC \u2026 \u0178 \u017D", "\x80 \x85 \x9F \x8E"},     // the code page's own 0x80-0x9F
         {u"\u0081\u008D\u008F\u0090\u009D", "\x81\x8D\x8F\x90\x9D"}, // its five unassigned bytes
-        {u"\u0080\u0100\u4E2D\uFFFD", "????"}, // C1 controls it gives other meanings, beyond
-        {u"a\U0001F600b", "a?b"},              // a surrogate pair is one character
-        {u"\xD800x\xDC00y", "?x?y"},           // lone halves are one each
+        {u"\u0080\u0100\u4E2D\uFFFD", "????"},                       // C1 controls it gives other meanings, beyond
+        {u"a\U0001F600b", "a?b"},                                    // a surrogate pair is one character
+        {u"\xD800x\xDC00y", "?x?y"},                                 // lone halves are one each
     };
     for (const auto& c : cases) {
         template_writer w;
@@ -266,8 +263,7 @@ TEST(DialogTemplateRefuses, EveryTruncation) {
         ASSERT_FALSE(bytes.empty());
         ASSERT_FALSE(refused(bytes));
         for (std::size_t length = 0; length < bytes.size(); ++length)
-            EXPECT_TRUE(refused(std::span(bytes).first(length)))
-                << "cut to " << length << " of " << bytes.size();
+            EXPECT_TRUE(refused(std::span(bytes).first(length))) << "cut to " << length << " of " << bytes.size();
     }
 }
 
@@ -296,8 +292,7 @@ TEST(DialogTemplateRefuses, CorruptedFieldsOfTheNoticeTemplate) {
     };
     for (const patch& p : patches) {
         auto bytes = valid;
-        for (std::size_t i = 0; i < p.width; ++i)
-            bytes[p.offset + i] = static_cast<std::uint8_t>(p.value >> (8 * i));
+        for (std::size_t i = 0; i < p.width; ++i) bytes[p.offset + i] = static_cast<std::uint8_t>(p.value >> (8 * i));
         EXPECT_TRUE(refused(bytes)) << p.what;
     }
 }
@@ -324,11 +319,9 @@ TEST(DialogTemplateRefuses, DamagedVariants) {
         {"menu ordinal cut short", build([](template_writer& w) { w.header(WS_POPUP, 0).u16(0xFFFF); })},
         {"class ordinal cut short",
          build([](template_writer& w) { w.header(WS_POPUP, 0).u16(0).u16(0xFFFF).u8(0x82); })},
-        {"font block missing",
-         build([](template_writer& w) { w.header(WS_POPUP | DS_SETFONT, 0).names().u16(0); })},
-        {"typeface without terminator", build([](template_writer& w) {
-             w.header(WS_POPUP | DS_SETFONT, 0).names().u16(0).font(u"MS", false);
-         })},
+        {"font block missing", build([](template_writer& w) { w.header(WS_POPUP | DS_SETFONT, 0).names().u16(0); })},
+        {"typeface without terminator",
+         build([](template_writer& w) { w.header(WS_POPUP | DS_SETFONT, 0).names().u16(0).font(u"MS", false); })},
         // The first of two items is long, so that the damage is met in the second one and not
         // by the reader's early check that the item count fits.
         {"item class ordinal cut short", build([](template_writer& w) {
@@ -343,8 +336,7 @@ TEST(DialogTemplateRefuses, DamagedVariants) {
              two_items_the_first_long(w);
              w.item(2).ordinal(0x82).u16(0).u16(4).u8(1).u8(2).u8(3);
          })},
-        {"second item missing",
-         build([](template_writer& w) { w.header(WS_POPUP, 2).names().u16(0).static_item(1); })},
+        {"second item missing", build([](template_writer& w) { w.header(WS_POPUP, 2).names().u16(0).static_item(1); })},
         {"padding before the second item cut", build([](template_writer& w) {
              w.header(WS_POPUP, 2).names().u16(0);
              w.item(1).ordinal(0x82).text(std::u16string(21, u'x')).u16(0).u8(0);
@@ -353,8 +345,7 @@ TEST(DialogTemplateRefuses, DamagedVariants) {
         {"title of 40000 units",
          build([](template_writer& w) { w.header(WS_POPUP, 0).names().text(std::u16string(40000, u'x')); })},
     };
-    for (const damaged& d : cases)
-        EXPECT_TRUE(refused(d.bytes)) << d.what;
+    for (const damaged& d : cases) EXPECT_TRUE(refused(d.bytes)) << d.what;
 
     // The longest text taken is the cap itself.
     template_writer longest;

@@ -15,8 +15,7 @@ using test::build_dib;
 using test::dib;
 using grid = std::vector<std::vector<COLORREF>>;
 
-constexpr COLORREF shadow_grey = RGB(128, 128, 128), face_grey = RGB(192, 192, 192),
-                   light_grey = RGB(223, 223, 223);
+constexpr COLORREF shadow_grey = RGB(128, 128, 128), face_grey = RGB(192, 192, 192), light_grey = RGB(223, 223, 223);
 // Greys one step off, which are not mapped.
 constexpr COLORREF almost_shadow = RGB(128, 128, 129), almost_face = RGB(191, 192, 192);
 constexpr COLORREF other = RGB(1, 2, 3);
@@ -28,8 +27,7 @@ const std::vector<COLORREF> grey_table{shadow_grey, face_grey, light_grey, almos
 const std::vector<std::uint8_t> greys_4bpp = build_dib(dib(6, 1, 4, grey_table, {{0, 1, 2, 3, 4, 5}}));
 const std::vector<std::uint8_t> greys_8bpp = build_dib(dib(6, -1, 8, grey_table, {{0, 1, 2, 3, 4, 5}}));
 // Direct colour: the same greys as pixel values, which have no table to be mapped in.
-const std::vector<std::uint8_t> greys_24bpp =
-    build_dib(dib(3, 1, 24, {}, {{shadow_grey, face_grey, light_grey}}));
+const std::vector<std::uint8_t> greys_24bpp = build_dib(dib(3, 1, 24, {}, {{shadow_grey, face_grey, light_grey}}));
 
 std::vector<std::uint8_t> cut(const std::vector<std::uint8_t>& bytes, std::size_t length) {
     return {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)};
@@ -70,8 +68,7 @@ std::vector<resources::entry> test_module() {
         // Bitmap bytes under another type are not a bitmap resource.
         {5, nullptr, 0, "DIALOG-NOT-BITMAP", 0, greys_4bpp},
     };
-    for (const damaged& d : damaged_bitmaps)
-        entries.push_back({2, nullptr, 0, d.name, 0, d.bytes});
+    for (const damaged& d : damaged_bitmaps) entries.push_back({2, nullptr, 0, d.name, 0, d.bytes});
     return entries;
 }
 const std::vector<resources::entry> entries = test_module();
@@ -109,8 +106,7 @@ protected:
         HGDIOBJ previous = SelectObject(dc, bitmap);
         grid out(info.bmHeight, std::vector<COLORREF>(info.bmWidth));
         for (int y = 0; y < info.bmHeight; ++y)
-            for (int x = 0; x < info.bmWidth; ++x)
-                out[y][x] = GetPixel(dc, x, y);
+            for (int x = 0; x < info.bmWidth; ++x) out[y][x] = GetPixel(dc, x, y);
         SelectObject(dc, previous);
         DeleteDC(dc);
         return out;
@@ -177,8 +173,7 @@ TEST_F(LoadImageTest, ByIdOrNameEachCallANewBitmapOfItsOwnSize) {
 }
 
 TEST_F(LoadImageTest, ThreeDGreysOfAColourTableBecomeTheSystemColoursExactly) {
-    const std::vector<COLORREF> unmapped{shadow_grey,   face_grey,   light_grey,
-                                         almost_shadow, almost_face, other};
+    const std::vector<COLORREF> unmapped{shadow_grey, face_grey, light_grey, almost_shadow, almost_face, other};
     // Distinct from the greys, so that a mapping shows.
     set_sys_colour(COLOR_3DSHADOW, RGB(10, 11, 12));
     set_sys_colour(COLOR_3DFACE, RGB(20, 21, 22));
@@ -209,8 +204,7 @@ TEST_F(LoadImageTest, TheMappingIsFixedAtLoadAndFollowsTheNextChange) {
 TEST_F(LoadImageTest, ANonZeroSizeStretchesAZeroOneKeepsThatSide) {
     const std::vector<COLORREF> g = mapped_greys();
     std::vector<COLORREF> doubled;
-    for (COLORREF c : g)
-        doubled.insert(doubled.end(), {c, c});
+    for (COLORREF c : g) doubled.insert(doubled.end(), {c, c});
     EXPECT_EQ(load_pixels("Greys", 12, 2), (grid{doubled, doubled}));
     EXPECT_EQ(load_pixels("Greys", 12, 0), grid{doubled});
     EXPECT_EQ(load_pixels("Greys", 0, 3), (grid{g, g, g}));
@@ -243,10 +237,8 @@ TEST_F(LoadImageTest, FailsWithNullAndLeavesNothingBehind) {
         {"a dialog's id", load(MAKEINTRESOURCE(IDD_NOTICE))},
         {"bitmap bytes under another type", load("DIALOG-NOT-BITMAP")},
     };
-    for (const failure& f : plain)
-        EXPECT_EQ(f.result, nullptr) << f.what;
-    for (const damaged& d : damaged_bitmaps)
-        EXPECT_EQ(load(d.name), nullptr) << d.name;
+    for (const failure& f : plain) EXPECT_EQ(f.result, nullptr) << f.what;
+    for (const damaged& d : damaged_bitmaps) EXPECT_EQ(load(d.name), nullptr) << d.name;
     EXPECT_EQ(gdi::live_object_count(), objects_at_start);
 }
 

@@ -53,8 +53,7 @@ TEST(ResourceTable, FindsByTypeNameAndLanguage) {
         {"null name", "GREETING", nullptr, 0, "(none)"},
         {"null type", nullptr, "HELLO", 0, "(none)"},
     };
-    for (const lookup& c : cases)
-        EXPECT_EQ(text_of(resources::find(c.type, c.name, c.language)), c.want) << c.what;
+    for (const lookup& c : cases) EXPECT_EQ(text_of(resources::find(c.type, c.name, c.language)), c.want) << c.what;
 }
 
 TEST(ResourceTable, TheNoticesResourcesAreThereInTheirLanguages) {
@@ -122,8 +121,7 @@ TEST(ResourceFunctions, ForeignModulesAndHandlesAreRefused) {
         EXPECT_EQ(SizeofResource(module, static_cast<HRSRC>(const_cast<void*>(h))), 0u) << h;
     }
     const void* bogus_data[] = {nullptr, &unrelated, found, shifted(loaded, generation), shifted(loaded, spare_bit)};
-    for (const void* h : bogus_data)
-        EXPECT_EQ(LockResource(const_cast<void*>(h)), nullptr) << h;
+    for (const void* h : bogus_data) EXPECT_EQ(LockResource(const_cast<void*>(h)), nullptr) << h;
 }
 
 } // namespace

@@ -13,8 +13,7 @@ namespace test {
 // The value of the `width` bytes at `offset`, little-endian.
 inline std::uint32_t le(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t width) {
     std::uint32_t v = 0;
-    for (std::size_t i = 0; i < width; ++i)
-        v |= static_cast<std::uint32_t>(bytes[offset + i]) << (8 * i);
+    for (std::size_t i = 0; i < width; ++i) v |= static_cast<std::uint32_t>(bytes[offset + i]) << (8 * i);
     return v;
 }
 
@@ -30,14 +29,12 @@ public:
     template_writer& u32(std::uint32_t v) { return u16(v & 0xFFFF).u16(v >> 16); }
     // UTF-16 units, then the terminating zero unit unless told not to.
     template_writer& text(const std::u16string& s, bool terminate = true) {
-        for (char16_t c : s)
-            u16(c);
+        for (char16_t c : s) u16(c);
         return terminate ? u16(0) : *this;
     }
     template_writer& ordinal(std::uint16_t v) { return u16(0xFFFF).u16(v); }
     template_writer& align() {
-        while (bytes.size() % 4 != 0)
-            u8(0);
+        while (bytes.size() % 4 != 0) u8(0);
         return *this;
     }
 
@@ -54,8 +51,7 @@ public:
         return u16(8).u16(0).u8(0).u8(1).text(face, terminate);
     }
     // An item's fixed fields, aligned; the class, title and creation data follow.
-    template_writer& item(std::uint32_t id, std::uint32_t style = 0x50000000, std::int16_t x = 1,
-                          std::int16_t y = 2) {
+    template_writer& item(std::uint32_t id, std::uint32_t style = 0x50000000, std::int16_t x = 1, std::int16_t y = 2) {
         align().u32(0).u32(0).u32(style);
         return u16(static_cast<std::uint16_t>(x)).u16(static_cast<std::uint16_t>(y)).u16(30).u16(10).u32(id);
     }

@@ -32,7 +32,9 @@ TEST(ShellExecute, OpenHandsTheTargetOverAsOneArgumentNeverThroughAShell) {
         // Windows-1252 text reaches the desktop as UTF-8.
         {"open", "caf\xE9 \x80 \x93x\x94", "caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D"},
     };
-    for (const auto& c : cases) EXPECT_GT(code_of(ShellExecute(nullptr, c.verb, c.file.c_str(), nullptr, nullptr, SW_SHOWNORMAL)), 32) << c.file;
+    for (const auto& c : cases)
+        EXPECT_GT(code_of(ShellExecute(nullptr, c.verb, c.file.c_str(), nullptr, nullptr, SW_SHOWNORMAL)), 32)
+            << c.file;
 
     // The openers run side by side, so they report in any order.
     std::vector<std::vector<std::string>> expected, received;
@@ -52,18 +54,12 @@ TEST(ShellExecute, RefusesWhatTheOpenerWouldMisreadAndStartsNothing) {
         LPCSTR parameters;
         int expected;
     } cases[] = {
-        {"edit", "notes.txt", nullptr, SE_ERR_NOASSOC},
-        {"print", "notes.txt", nullptr, SE_ERR_NOASSOC},
-        {"", "notes.txt", nullptr, SE_ERR_NOASSOC},
-        {"open", "notes.txt", "--new-window", SE_ERR_NOASSOC},
-        {"open", nullptr, nullptr, SE_ERR_FNF},
-        {"open", "", nullptr, SE_ERR_FNF},
-        {"open", "-rf", nullptr, SE_ERR_ACCESSDENIED},
-        {"open", "--help", nullptr, SE_ERR_ACCESSDENIED},
-        {"open", "a\nb", nullptr, SE_ERR_ACCESSDENIED},
-        {"open", "a\rb", nullptr, SE_ERR_ACCESSDENIED},
-        {"open", "a\tb", nullptr, SE_ERR_ACCESSDENIED},
-        {"open", "a\x7F", nullptr, SE_ERR_ACCESSDENIED},
+        {"edit", "notes.txt", nullptr, SE_ERR_NOASSOC},  {"print", "notes.txt", nullptr, SE_ERR_NOASSOC},
+        {"", "notes.txt", nullptr, SE_ERR_NOASSOC},      {"open", "notes.txt", "--new-window", SE_ERR_NOASSOC},
+        {"open", nullptr, nullptr, SE_ERR_FNF},          {"open", "", nullptr, SE_ERR_FNF},
+        {"open", "-rf", nullptr, SE_ERR_ACCESSDENIED},   {"open", "--help", nullptr, SE_ERR_ACCESSDENIED},
+        {"open", "a\nb", nullptr, SE_ERR_ACCESSDENIED},  {"open", "a\rb", nullptr, SE_ERR_ACCESSDENIED},
+        {"open", "a\tb", nullptr, SE_ERR_ACCESSDENIED},  {"open", "a\x7F", nullptr, SE_ERR_ACCESSDENIED},
         {"open", "a\x81", nullptr, SE_ERR_ACCESSDENIED}, // unassigned in the code page: a C1 control
     };
     for (const auto& c : cases)

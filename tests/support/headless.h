@@ -4,8 +4,8 @@
 
 #include "platform/display/headless/headless_display.h"
 #include "platform/gdi/object_handles.h"
-#include "platform/user/winuser.h"
 #include "platform/user/start.h"
+#include "platform/user/winuser.h"
 #include "tests/support/spy.h"
 
 #include <gtest/gtest.h>
@@ -47,13 +47,13 @@ protected:
     }
 
     HWND make_top(int width, int height, DWORD style = WS_POPUP | WS_VISIBLE, DWORD ex_style = 0) {
-        return CreateWindowEx(ex_style, "Spy", "top", style, 100, 50, width, height, nullptr, nullptr, nullptr, nullptr);
+        return CreateWindowEx(ex_style, "Spy", "top", style, 100, 50, width, height, nullptr, nullptr, nullptr,
+                              nullptr);
     }
     HWND make_child(HWND parent, const char* cls, RECT r, DWORD style = WS_VISIBLE, DWORD ex_style = 0, int id = 0,
                     const char* title = "") {
-        return CreateWindowEx(ex_style, cls, title, WS_CHILD | style, r.left, r.top, r.right - r.left,
-                              r.bottom - r.top, parent, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)),
-                              nullptr, nullptr);
+        return CreateWindowEx(ex_style, cls, title, WS_CHILD | style, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                              parent, reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
     }
     display::window_id id_of(HWND top) const { return reinterpret_cast<display::window_id>(top); }
     // The colour the user sees at (x, y) of a top-level window's client area.

@@ -51,6 +51,7 @@ TEST_F(BeginPaintSteps, ThePaintReachesWhatTheWindowShowsAndAParentPaintsUnderCh
         std::optional<RECT> invalid; // client coordinates of the painted window; none: all of it
         std::vector<std::string> picture;
         bool a_owes, b_owes; // after the paint: the parent painted over them
+        // clang-format off
     } cases[] = {
         {"a parent without WS_CLIPCHILDREN paints under its children", 0, 0, 0, top_window, std::nullopt,
          {"############", "############", "############", "############", "############", "############"},
@@ -76,6 +77,7 @@ TEST_F(BeginPaintSteps, ThePaintReachesWhatTheWindowShowsAndAParentPaintsUnderCh
          {"............", ".#####......", ".#####......", ".#####......", "............", "............"},
          false, false},
     };
+    // clang-format on
     for (const area_case& c : cases) {
         SCOPED_TRACE(c.what);
         HWND top = make_top(12, 6, WS_POPUP | WS_VISIBLE | c.top_style);
@@ -103,12 +105,14 @@ TEST_F(BeginPaintSteps, TheBackgroundIsErasedOnlyWhenAnInvalidationAskedAndFEras
         LRESULT erased;                // what WM_ERASEBKGND answers
         bool sent;
         BOOL f_erase;
+        // clang-format off
     } cases[] = {
         {"no erase asked", {FALSE}, 1, false, FALSE},
         {"erased by the window", {TRUE}, 1, true, FALSE},
         {"left to the paint", {TRUE}, 0, true, TRUE},
         {"any invalidation since the last paint may ask", {TRUE, FALSE}, 1, true, FALSE},
     };
+    // clang-format on
     for (const erase_case& c : cases) {
         SCOPED_TRACE(c.what);
         HWND top = make_top(20, 10);
@@ -143,11 +147,13 @@ TEST_F(BeginPaintSteps, TheNonClientAreaIsPaintedFirstAndOnlyWhenItsEdgesOweIt) 
         DWORD style;
         UINT flags;
         std::vector<UINT> messages;
+        // clang-format off
     } cases[] = {
         {"edges invalidated", WS_BORDER, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME, {WM_NCPAINT, WM_ERASEBKGND}},
         {"client area only", WS_BORDER, RDW_INVALIDATE | RDW_ERASE, {WM_ERASEBKGND}},
         {"a window without edges has none to paint", 0, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME, {WM_ERASEBKGND}},
     };
+    // clang-format on
     for (const frame_case& c : cases) {
         SCOPED_TRACE(c.what);
         HWND top = make_top(30, 20);

@@ -26,8 +26,8 @@ protected:
             bool row = false;
             for (int x = area.left; x < area.right; ++x)
                 if (dark(shown(top, x, y))) {
-                    k.box = {std::min<LONG>(k.box.left, x), std::min<LONG>(k.box.top, y), std::max<LONG>(k.box.right, x + 1),
-                             std::max<LONG>(k.box.bottom, y + 1)};
+                    k.box = {std::min<LONG>(k.box.left, x), std::min<LONG>(k.box.top, y),
+                             std::max<LONG>(k.box.right, x + 1), std::max<LONG>(k.box.bottom, y + 1)};
                     row = true;
                 }
             k.rows += row;

@@ -51,8 +51,7 @@ TEST_F(DestroyedFromOutside, AMessageLoopWaitingForTheWindowIsWoken) {
     };
     // A loop in the manner of a modal one: it looks at the window between messages.
     MSG m;
-    while (IsWindow(top) && GetMessage(&m, nullptr, 0, 0) > 0)
-        DispatchMessage(&m);
+    while (IsWindow(top) && GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
     screen->on_idle = nullptr;
     EXPECT_FALSE(IsWindow(top));
     EXPECT_EQ(idles, 1) << "the loop waited again after the window went";

@@ -11,9 +11,7 @@ namespace {
 
 class DialogClass : public test::headless {};
 
-INT_PTR CALLBACK accept_all(HWND, UINT message, WPARAM, LPARAM) {
-    return message == WM_INITDIALOG;
-}
+INT_PTR CALLBACK accept_all(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
 LRESULT CALLBACK own_dialog_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     return DefDlgProc(hwnd, message, wparam, lparam);

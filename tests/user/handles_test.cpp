@@ -38,16 +38,14 @@ std::vector<kind_of_handle> kinds(HWND parent) {
         {"brush", [] { return static_cast<void*>(CreateSolidBrush(RGB(9, 8, 7))); },
          [](void* h) { return DeleteObject(h); }, [](void* h) { return GetObjectType(h) == OBJ_BRUSH; }},
         {"memory context", [] { return static_cast<void*>(CreateCompatibleDC(nullptr)); },
-         [](void* h) { return DeleteDC(static_cast<HDC>(h)); },
-         [](void* h) { return GetObjectType(h) == OBJ_MEMDC; }},
+         [](void* h) { return DeleteDC(static_cast<HDC>(h)); }, [](void* h) { return GetObjectType(h) == OBJ_MEMDC; }},
         {"creation hook",
          [] { return static_cast<void*>(SetWindowsHookEx(WH_CBT, pass_on, nullptr, GetCurrentThreadId())); },
          [](void* h) { return UnhookWindowsHookEx(static_cast<HHOOK>(h)); },
          // The tests keep one creation hook at a time: it is alive when a window made now reaches it.
          [parent](void*) {
              const int before = hook_calls;
-             DestroyWindow(
-                 CreateWindowEx(0, "Spy", "", WS_CHILD, 0, 0, 4, 4, parent, nullptr, nullptr, nullptr));
+             DestroyWindow(CreateWindowEx(0, "Spy", "", WS_CHILD, 0, 0, 4, 4, parent, nullptr, nullptr, nullptr));
              return hook_calls > before;
          }},
         {"event hook",
@@ -63,8 +61,7 @@ TEST_F(Handles, EachCallTakesOnlyHandlesOfItsOwnKind) {
     HWND top = make_top(20, 20);
     const auto all = kinds(top);
     std::vector<void*> made;
-    for (const auto& k : all)
-        made.push_back(k.make());
+    for (const auto& k : all) made.push_back(k.make());
     const auto cursor = static_cast<void*>(LoadCursor(nullptr, IDC_ARROW));
     for (std::size_t i = 0; i < all.size(); ++i) {
         ASSERT_NE(made[i], nullptr) << all[i].name;
@@ -80,8 +77,7 @@ TEST_F(Handles, EachCallTakesOnlyHandlesOfItsOwnKind) {
             EXPECT_TRUE(all[i].alive(made[i])) << all[i].name;
         }
     }
-    for (const auto& k : all)
-        EXPECT_FALSE(k.release(cursor)) << k.name << " took a cursor";
+    for (const auto& k : all) EXPECT_FALSE(k.release(cursor)) << k.name << " took a cursor";
     // A window's handle is no brush to paint with, and no context to paint on.
     HDC dc = GetDC(top);
     const RECT r{0, 0, 20, 20};
@@ -92,15 +88,12 @@ TEST_F(Handles, EachCallTakesOnlyHandlesOfItsOwnKind) {
     // And a drawing object's handle is no window.
     EXPECT_EQ(GetParent(static_cast<HWND>(made[1])), nullptr);
     EXPECT_FALSE(SetWindowText(static_cast<HWND>(made[2]), "x"));
-    for (std::size_t i = 0; i < all.size(); ++i)
-        EXPECT_TRUE(all[i].release(made[i])) << all[i].name;
+    for (std::size_t i = 0; i < all.size(); ++i) EXPECT_TRUE(all[i].release(made[i])) << all[i].name;
     DestroyWindow(top);
 }
 
 // The slot a handle names: its low 20 bits, as the handle table lays handles out.
-std::uintptr_t slot_of(const void* handle) {
-    return reinterpret_cast<std::uintptr_t>(handle) & 0xFFFFF;
-}
+std::uintptr_t slot_of(const void* handle) { return reinterpret_cast<std::uintptr_t>(handle) & 0xFFFFF; }
 
 TEST_F(Handles, AHandleIsRefusedOnceItsSlotHoldsAnotherObjectOfAnyKind) {
     HWND top = make_top(20, 20);
@@ -118,11 +111,9 @@ TEST_F(Handles, AHandleIsRefusedOnceItsSlotHoldsAnotherObjectOfAnyKind) {
         void* old = c.old_kind.make();
         // Slots are reused only once many are free: free enough, the old one among the first.
         std::vector<void*> batch(1100);
-        for (void*& b : batch)
-            b = brush.make();
+        for (void*& b : batch) b = brush.make();
         ASSERT_TRUE(c.old_kind.release(old)) << what;
-        for (void* b : batch)
-            ASSERT_TRUE(brush.release(b)) << what;
+        for (void* b : batch) ASSERT_TRUE(brush.release(b)) << what;
         bool reused = false;
         for (int i = 0; i < 20000 && !reused; ++i) {
             void* fresh = c.new_kind.make();
@@ -145,8 +136,7 @@ TEST_F(Handles, EachKindIsCountedApartAndComesBackToWhereItBegan) {
     HHOOK hook = SetWindowsHookEx(WH_CBT, pass_on, nullptr, GetCurrentThreadId());
     LoadCursor(nullptr, IDC_HAND);
     EXPECT_EQ(live_windows(), windows_at_start + 2);
-    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), objects)
-        << "windows are no drawing objects";
+    EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), objects) << "windows are no drawing objects";
     HDC dc = GetDC(child);
     HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), objects + 2);

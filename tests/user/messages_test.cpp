@@ -92,7 +92,7 @@ TEST_F(Messages, DestructionReachesParentThenChildrenAndFreesChildrenFirst) {
     for (const auto& l : spy::log())
         if (l.message == WM_DESTROY || l.message == WM_NCDESTROY) seen.emplace_back(l.hwnd, l.message);
     const std::vector<std::pair<HWND, UINT>> expected{
-        {top, WM_DESTROY},  {a, WM_DESTROY},  {a1, WM_DESTROY},   {b, WM_DESTROY},
+        {top, WM_DESTROY},  {a, WM_DESTROY},   {a1, WM_DESTROY},  {b, WM_DESTROY},
         {a1, WM_NCDESTROY}, {a, WM_NCDESTROY}, {b, WM_NCDESTROY}, {top, WM_NCDESTROY},
     };
     EXPECT_EQ(seen, expected);
@@ -130,7 +130,8 @@ TEST_F(Messages, SubclassingChainsThroughCallWindowProc) {
         if (m == WM_USER) return static_cast<LRESULT>(w * 2);
         return std::nullopt;
     };
-    original_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtr(top, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclass_proc)));
+    original_proc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtr(top, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclass_proc)));
     EXPECT_EQ(original_proc, &spy::proc);
     EXPECT_EQ(GetWindowLongPtr(top, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(subclass_proc));
     EXPECT_EQ(SendMessage(top, WM_USER, 21, 0), 1042); // through the new procedure, then the old one

@@ -265,8 +265,10 @@ TEST(PaintCheck, NamesWhatAPaintLeftChanged) {
     EXPECT_NE(said.find("\"Spy\" window"), std::string::npos) << said;
     EXPECT_NE(said.find("background mode, text colour"), std::string::npos) << said;
     // The platform's own controls put everything back.
-    HWND button = CreateWindowEx(0, "Button", "&OK", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, top, nullptr, nullptr, nullptr);
-    HWND label = CreateWindowEx(0, "Static", "text", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, top, nullptr, nullptr, nullptr);
+    HWND button =
+        CreateWindowEx(0, "Button", "&OK", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, top, nullptr, nullptr, nullptr);
+    HWND label =
+        CreateWindowEx(0, "Static", "text", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, top, nullptr, nullptr, nullptr);
     test::spy::behaviour() = nullptr;
     testing::internal::CaptureStderr();
     UpdateWindow(top);

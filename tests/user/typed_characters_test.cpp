@@ -6,9 +6,9 @@
 
 namespace {
 
+using display::modifier;
 using test::logged;
 using test::spy;
-using display::modifier;
 
 struct key_bits {
     unsigned repeat, scan;
@@ -16,13 +16,14 @@ struct key_bits {
     bool operator==(const key_bits&) const = default;
 };
 std::ostream& operator<<(std::ostream& o, const key_bits& k) {
-    return o << "repeat " << k.repeat << ", scan 0x" << std::hex << k.scan << std::dec << (k.extended ? ", extended" : "")
-             << (k.alt ? ", Alt" : "") << (k.was_down ? ", was down" : "") << (k.released ? ", released" : "");
+    return o << "repeat " << k.repeat << ", scan 0x" << std::hex << k.scan << std::dec
+             << (k.extended ? ", extended" : "") << (k.alt ? ", Alt" : "") << (k.was_down ? ", was down" : "")
+             << (k.released ? ", released" : "");
 }
 key_bits bits_of(LPARAM l) {
     const auto v = static_cast<std::uint32_t>(l);
-    return {v & 0xFFFF, (v >> 16) & 0xFF, (v >> 24 & 1) != 0, (v >> 29 & 1) != 0, (v >> 30 & 1) != 0,
-            (v >> 31 & 1) != 0};
+    return {v & 0xFFFF,         (v >> 16) & 0xFF,   (v >> 24 & 1) != 0,
+            (v >> 29 & 1) != 0, (v >> 30 & 1) != 0, (v >> 31 & 1) != 0};
 }
 
 class TypedCharacters : public test::headless {
@@ -52,10 +53,37 @@ TEST_F(TypedCharacters, KeysFromTheDisplayCarryTheirScanCodesAndTypeTheirCharact
         key_bits down_bits;
     } cases[] = {
         {"a letter", 'A', 'a', modifier::none, WM_KEYDOWN, WM_KEYUP, WM_CHAR, {1, 0x1E, false, false, false, false}},
-        {"Enter", VK_RETURN, '\r', modifier::none, WM_KEYDOWN, WM_KEYUP, WM_CHAR, {1, 0x1C, false, false, false, false}},
-        {"an arrow, an extended key", VK_UP, 0, modifier::none, WM_KEYDOWN, WM_KEYUP, 0, {1, 0x48, true, false, false, false}},
-        {"Alt+N", 'N', 'n', modifier::alt, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR, {1, 0x31, false, true, false, false}},
-        {"Ctrl+A types a control character", 'A', 0x01, modifier::control, WM_KEYDOWN, WM_KEYUP, WM_CHAR,
+        {"Enter",
+         VK_RETURN,
+         '\r',
+         modifier::none,
+         WM_KEYDOWN,
+         WM_KEYUP,
+         WM_CHAR,
+         {1, 0x1C, false, false, false, false}},
+        {"an arrow, an extended key",
+         VK_UP,
+         0,
+         modifier::none,
+         WM_KEYDOWN,
+         WM_KEYUP,
+         0,
+         {1, 0x48, true, false, false, false}},
+        {"Alt+N",
+         'N',
+         'n',
+         modifier::alt,
+         WM_SYSKEYDOWN,
+         WM_SYSKEYUP,
+         WM_SYSCHAR,
+         {1, 0x31, false, true, false, false}},
+        {"Ctrl+A types a control character",
+         'A',
+         0x01,
+         modifier::control,
+         WM_KEYDOWN,
+         WM_KEYUP,
+         WM_CHAR,
          {1, 0x1E, false, false, false, false}},
         {"F1 types nothing", VK_F1, 0, modifier::none, WM_KEYDOWN, WM_KEYUP, 0, {1, 0x3B, false, false, false, false}},
     };
@@ -67,8 +95,8 @@ TEST_F(TypedCharacters, KeysFromTheDisplayCarryTheirScanCodesAndTypeTheirCharact
         std::vector<logged> keys;
         for (const logged& l : spy::log())
             if (l.hwnd == a && l.message >= WM_KEYDOWN && l.message <= WM_SYSCHAR) keys.push_back(l);
-        const std::vector<UINT> expected = c.character != 0 ? std::vector<UINT>{c.down, c.character, c.up}
-                                                            : std::vector<UINT>{c.down, c.up};
+        const std::vector<UINT> expected =
+            c.character != 0 ? std::vector<UINT>{c.down, c.character, c.up} : std::vector<UINT>{c.down, c.up};
         ASSERT_EQ(spy::messages(a, {WM_KEYDOWN, WM_KEYUP, WM_CHAR, WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR}), expected);
         EXPECT_EQ(keys.front().wparam, c.vk);
         EXPECT_EQ(bits_of(keys.front().lparam), c.down_bits);

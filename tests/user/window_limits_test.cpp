@@ -10,9 +10,7 @@ namespace {
 
 class WindowLimits : public test::headless {};
 
-INT_PTR CALLBACK accept_all(HWND, UINT message, WPARAM, LPARAM) {
-    return message == WM_INITDIALOG;
-}
+INT_PTR CALLBACK accept_all(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
 
 TEST_F(WindowLimits, TopLevelWindowsUpToTheLargestScreensAndNoLarger) {
     // An 8K screen's worth is the most: a window that fills one still gets its surface.

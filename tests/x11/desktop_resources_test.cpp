@@ -39,8 +39,8 @@ TEST(DesktopResources, SmoothingAsXftReadsIt) {
         bool autohint;
     } cases[] = {
         // What desktops write.
-        {"Xft.antialias: 1\nXft.hinting: 1\nXft.hintstyle: hintslight\nXft.rgba: rgb\n", true, true,
-         hint_style::slight, false},
+        {"Xft.antialias: 1\nXft.hinting: 1\nXft.hintstyle: hintslight\nXft.rgba: rgb\n", true, true, hint_style::slight,
+         false},
         {"Xft.antialias: 0\nXft.hinting: 0\nXft.hintstyle: hintnone\n", false, false, hint_style::none, false},
         {"Xft.hintstyle: hintfull\nXft.autohint: true\n", true, true, hint_style::full, true},
         {"Xft.hintstyle: hintmedium\n", true, true, hint_style::medium, false},
@@ -122,8 +122,7 @@ TEST(DesktopResources, PiecesOfTheDatabaseMayEndAnywhere) {
     ASSERT_EQ(whole[2], "10");
     for (std::size_t size = 1; size <= db.size(); ++size) {
         display::x11::resource_lookup lookup(names);
-        for (std::size_t at = 0; at < db.size(); at += size)
-            lookup.feed(std::string_view(db).substr(at, size));
+        for (std::size_t at = 0; at < db.size(); at += size) lookup.feed(std::string_view(db).substr(at, size));
         EXPECT_EQ(lookup.finish(), whole) << "pieces of " << size;
     }
     // Cut short, the last line may be broken off ("Xft.dpi: 1" of "Xft.dpi: 120"): it does not count.

@@ -16,10 +16,9 @@ constexpr std::uint16_t shift = 1, lock = 2, control = 4, mod1 = 8, mod5 = 0x80;
 constexpr std::uint16_t second_group = 1 << 13;
 
 // Evdev key codes (as the X server numbers them: Linux input code + 8).
-constexpr xkb_keycode_t key_esc = 9, key_1 = 10, key_tab = 23, key_q = 24, key_e = 26, key_y = 29,
-                        key_return = 36, key_a = 38, key_alt_l = 64, key_space = 65, key_f1 = 67, key_f4 = 70,
-                        key_z = 52, key_n = 57, key_kp_enter = 104, key_up = 111, key_shift_l = 50,
-                        key_menu_less = 94;
+constexpr xkb_keycode_t key_esc = 9, key_1 = 10, key_tab = 23, key_q = 24, key_e = 26, key_y = 29, key_return = 36,
+                        key_a = 38, key_alt_l = 64, key_space = 65, key_f1 = 67, key_f4 = 70, key_z = 52, key_n = 57,
+                        key_kp_enter = 104, key_up = 111, key_shift_l = 50, key_menu_less = 94;
 
 struct keymap_fixture {
     explicit keymap_fixture(const char* layout, const char* variant = "") {

@@ -14,16 +14,15 @@ using namespace display::x11;
 // A property of `type` and `format` holding `values` as 32-bit words, cut to `bytes` bytes when
 // given.
 class raw {
-  public:
-    raw(std::uint32_t type, std::uint8_t format, const std::vector<std::uint32_t>& values,
-        std::size_t bytes = SIZE_MAX)
+public:
+    raw(std::uint32_t type, std::uint8_t format, const std::vector<std::uint32_t>& values, std::size_t bytes = SIZE_MAX)
         : type_(type), format_(format), bytes_(values.size() * 4) {
         if (!values.empty()) std::memcpy(bytes_.data(), values.data(), bytes_.size());
         bytes_.resize(std::min(bytes, bytes_.size()));
     }
     property_value get() const { return {type_, format_, bytes_}; }
 
-  private:
+private:
     std::uint32_t type_;
     std::uint8_t format_;
     std::vector<std::uint8_t> bytes_;
@@ -44,9 +43,7 @@ TEST(PropertyValues, TheWorkAreaIsTheFirstDesktopsCutToTheScreen) {
         {"one area per desktop", {cardinal_type, 32, {0, 0, 1024, 700, 5, 5, 10, 10}}, RECT{0, 0, 1024, 700}},
         {"one pixel", {cardinal_type, 32, {10, 10, 1, 1}}, RECT{10, 10, 11, 11}},
         {"partly off the screen", {cardinal_type, 32, {1000, 700, 100, 100}}, RECT{1000, 700, 1024, 768}},
-        {"larger than any screen",
-         {cardinal_type, 32, {0, 0, 0xFFFFFFFF, 0xFFFFFFFF}},
-         RECT{0, 0, 1024, 768}},
+        {"larger than any screen", {cardinal_type, 32, {0, 0, 0xFFFFFFFF, 0xFFFFFFFF}}, RECT{0, 0, 1024, 768}},
         {"beyond the screen, right past INT_MAX", {cardinal_type, 32, {2147483632, 0, 16, 16}}, std::nullopt},
         {"wrapping around 32 bits", {cardinal_type, 32, {0xFFFFFFF0, 0xFFFFFFF0, 0x20, 0x20}}, std::nullopt},
         {"no width", {cardinal_type, 32, {10, 10, 0, 100}}, std::nullopt},
@@ -87,8 +84,7 @@ TEST(PropertyValues, WindowStatesAreReadOnlyFromWellFormedValues) {
         {"three bytes", {wm_state, 32, {3}, 3}, false},
         {"not set", {0, 0, {}}, false},
     };
-    for (const auto& c : wm_states)
-        EXPECT_EQ(wm_state_iconic(c.p.get(), wm_state), c.iconic) << c.what;
+    for (const auto& c : wm_states) EXPECT_EQ(wm_state_iconic(c.p.get(), wm_state), c.iconic) << c.what;
 
     const struct {
         const char* what;
@@ -103,8 +99,7 @@ TEST(PropertyValues, WindowStatesAreReadOnlyFromWellFormedValues) {
         {"another type", {cardinal_type, 32, {hidden}}, false},
         {"16-bit format", {atom_type, 16, {hidden}}, false},
     };
-    for (const auto& c : net_states)
-        EXPECT_EQ(net_wm_state_has(c.p.get(), hidden), c.has_hidden) << c.what;
+    for (const auto& c : net_states) EXPECT_EQ(net_wm_state_has(c.p.get(), hidden), c.has_hidden) << c.what;
     const raw zero{atom_type, 32, {0}};
     EXPECT_FALSE(net_wm_state_has(zero.get(), 0)) << "no atom is 0";
 }
@@ -123,8 +118,7 @@ TEST(PropertyValues, TheCheckWindowIsOneWellFormedWindow) {
         {"8-bit format", {window_type, 8, {0x400001}}, std::nullopt},
         {"not set", {0, 0, {}}, std::nullopt},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(supporting_wm_check_value(c.p.get()), c.window) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(supporting_wm_check_value(c.p.get()), c.window) << c.what;
 }
 
 } // namespace

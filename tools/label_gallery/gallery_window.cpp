@@ -64,20 +64,12 @@ BOOL CGalleryWnd::Create(int x, int y) {
         {cell(0, 0), SS_CENTER | SS_CENTERIMAGE, "Solid fill",
          [](CStyledLabel& l) { l.SetFill(cream, 0, FALSE).SetForeColor(brown).SetPointSize(11); }},
         {cell(0, 1), SS_CENTER | SS_CENTERIMAGE, "Gradient, navy to sky",
-         [](CStyledLabel& l) {
-             l.SetFill(navy, sky, TRUE).SetForeColor(white).SetBold(TRUE).SetPointSize(11);
-         }},
+         [](CStyledLabel& l) { l.SetFill(navy, sky, TRUE).SetForeColor(white).SetBold(TRUE).SetPointSize(11); }},
         {pattern, SS_CENTER | SS_CENTERIMAGE, "Transparent over a pattern",
-         [](CStyledLabel& l) {
-             l.SetTransparentMode(TRUE).SetForeColor(navy).SetBold(TRUE).SetPointSize(11);
-         }},
+         [](CStyledLabel& l) { l.SetTransparentMode(TRUE).SetForeColor(navy).SetBold(TRUE).SetPointSize(11); }},
         {cell(0, 3), SS_CENTER | SS_CENTERIMAGE, "Relief down and right",
          [](CStyledLabel& l) {
-             l.SetFill(stone, 0, FALSE)
-                 .SetForeColor(dark)
-                 .SetRelief(TRUE, TRUE)
-                 .SetBold(TRUE)
-                 .SetPointSize(13);
+             l.SetFill(stone, 0, FALSE).SetForeColor(dark).SetRelief(TRUE, TRUE).SetBold(TRUE).SetPointSize(13);
          }},
         {cell(0, 4), SS_CENTER | SS_CENTERIMAGE, "Relief up and left",
          [](CStyledLabel& l) {
@@ -114,9 +106,7 @@ BOOL CGalleryWnd::Create(int x, int y) {
                  .SetHoverCursor(m_hHand);
          }},
         {cell(1, 2), SS_CENTER | SS_CENTERIMAGE, "Blinking text",
-         [](CStyledLabel& l) {
-             l.SetFill(yellow, 0, FALSE).SetForeColor(crimson).SetBold(TRUE).SetPointSize(12);
-         }},
+         [](CStyledLabel& l) { l.SetFill(yellow, 0, FALSE).SetForeColor(crimson).SetBold(TRUE).SetPointSize(12); }},
         {cell(1, 3), SS_LEFT | SS_CENTERIMAGE, "Bold, 12 points",
          [](CStyledLabel& l) { l.SetBold(TRUE).SetPointSize(12); }},
         {cell(1, 4), SS_LEFT | SS_CENTERIMAGE, "Italic, 12 points",
@@ -141,11 +131,7 @@ BOOL CGalleryWnd::Create(int x, int y) {
          }},
         {tall_cell(1), SS_LEFT, "Rotated 45\xB0",
          [](CStyledLabel& l) {
-             l.SetFill(navy, sky, TRUE)
-                 .SetForeColor(white)
-                 .SetBold(TRUE)
-                 .SetPointSize(11)
-                 .SetRotation(45, TRUE);
+             l.SetFill(navy, sky, TRUE).SetForeColor(white).SetBold(TRUE).SetPointSize(11).SetRotation(45, TRUE);
          }},
     };
     for (int i = 0; i < count; ++i) {
@@ -171,25 +157,21 @@ void CGalleryWnd::OnPaint() {
         for (int x = m_rcPattern.left; x < m_rcPattern.right; x += square) {
             CRect r(x, y, std::min(x + square, static_cast<int>(m_rcPattern.right)),
                     std::min(y + square, static_cast<int>(m_rcPattern.bottom)));
-            dc.FillRect(&r, ((x - m_rcPattern.left) / square + (y - m_rcPattern.top) / square) % 2 ? &deep
-                                                                                                   : &light);
+            dc.FillRect(&r, ((x - m_rcPattern.left) / square + (y - m_rcPattern.top) / square) % 2 ? &deep : &light);
         }
 }
 
 // Like a dialog, the gallery tells its controls that the system colours changed.
 void CGalleryWnd::OnSysColorChange() {
-    for (CStyledLabel& label : m_labels)
-        label.SendMessage(WM_SYSCOLORCHANGE);
+    for (CStyledLabel& label : m_labels) label.SendMessage(WM_SYSCOLORCHANGE);
 }
 
 LRESULT CGalleryWnd::OnLabelNotify(WPARAM, LPARAM lParam) {
     const auto* nmhdr = reinterpret_cast<const NMHDR*>(lParam);
-    if (nmhdr->code != LABEL_CLICKED || nmhdr->idFrom != static_cast<UINT_PTR>(first_id + notifying))
-        return 0;
+    if (nmhdr->code != LABEL_CLICKED || nmhdr->idFrom != static_cast<UINT_PTR>(first_id + notifying)) return 0;
     char text[64];
     ++m_nClicks;
-    std::snprintf(text, sizeof text, "The parent was notified %d time%s", m_nClicks,
-                  m_nClicks == 1 ? "" : "s");
+    std::snprintf(text, sizeof text, "The parent was notified %d time%s", m_nClicks, m_nClicks == 1 ? "" : "s");
     m_labels[notifying].SetCaption(text);
     return 0;
 }

@@ -2,13 +2,13 @@
 // do. Without arguments it is shown on the desktop's X11 display; with --snapshot it runs on the
 // headless display, writes what the window shows once the blinking label has shown its text (its
 // first tick, half a second in), and ends.
-#include "tools/label_gallery/gallery_window.h"
 #include "platform/accessibility/bridge.h"
 #include "platform/display/headless/headless_display.h"
 #include "platform/display/x11/process_start.h"
 #include "platform/display/x11/x11_display.h"
 #include "platform/gdi/png_writer.h"
 #include "platform/user/start.h"
+#include "tools/label_gallery/gallery_window.h"
 
 #include <cstdio>
 #include <cstring>
@@ -59,10 +59,8 @@ int run(const std::string& snapshot, display::headless_display* screen) {
 
 int main(int argc, char** argv) {
     std::string snapshot;
-    if (argc == 3 && std::strcmp(argv[1], "--snapshot") == 0)
-        snapshot = argv[2];
-    else if (argc != 1)
-        return usage();
+    if (argc == 3 && std::strcmp(argv[1], "--snapshot") == 0) snapshot = argv[2];
+    else if (argc != 1) return usage();
     user::start();
 
     if (!snapshot.empty()) {

@@ -11,11 +11,9 @@ constexpr std::uint32_t longest_address = 4096;
 
 std::optional<std::string> accessibility_bus_from_property(std::string_view value) {
     // A launcher may leave the terminator in the property.
-    while (!value.empty() && value.back() == '\0')
-        value.remove_suffix(1);
+    while (!value.empty() && value.back() == '\0') value.remove_suffix(1);
     if (value.empty() || value.size() >= longest_address) return std::nullopt;
-    if (!std::all_of(value.begin(), value.end(), [](char c) { return c > ' ' && c < 127; }))
-        return std::nullopt;
+    if (!std::all_of(value.begin(), value.end(), [](char c) { return c > ' ' && c < 127; })) return std::nullopt;
     return std::string(value);
 }
 
@@ -26,12 +24,10 @@ std::optional<std::string> read_accessibility_bus(connection& c) {
         xcb_intern_atom_reply(c.get(), xcb_intern_atom(c.get(), 1, sizeof name - 1, name), nullptr));
     if (!atom || atom->atom == XCB_NONE) return std::nullopt;
     reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        c.get(), xcb_get_property(c.get(), 0, c.root(), atom->atom, XCB_ATOM_STRING, 0, longest_address / 4),
-        nullptr));
+        c.get(), xcb_get_property(c.get(), 0, c.root(), atom->atom, XCB_ATOM_STRING, 0, longest_address / 4), nullptr));
     if (!r || r->format != 8 || r->bytes_after != 0) return std::nullopt;
-    return accessibility_bus_from_property(
-        {static_cast<const char*>(xcb_get_property_value(r.get())),
-         static_cast<std::size_t>(xcb_get_property_value_length(r.get()))});
+    return accessibility_bus_from_property({static_cast<const char*>(xcb_get_property_value(r.get())),
+                                            static_cast<std::size_t>(xcb_get_property_value_length(r.get()))});
 }
 
 } // namespace display::x11

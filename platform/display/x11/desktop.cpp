@@ -45,9 +45,18 @@ namespace {
 std::optional<bool> resource_bool(std::string_view v) {
     if (v.empty()) return std::nullopt;
     switch (v[0]) {
-    case 't': case 'T': case 'y': case 'Y': case '1': return true;
-    case 'f': case 'F': case 'n': case 'N': case '0': return false;
-    case 'o': case 'O':
+    case 't':
+    case 'T':
+    case 'y':
+    case 'Y':
+    case '1': return true;
+    case 'f':
+    case 'F':
+    case 'n':
+    case 'N':
+    case '0': return false;
+    case 'o':
+    case 'O':
         if (v.size() > 1 && (v[1] == 'n' || v[1] == 'N')) return true;
         if (v.size() > 1 && (v[1] == 'f' || v[1] == 'F')) return false;
         return std::nullopt;
@@ -64,8 +73,8 @@ std::optional<gdi::hint_style> resource_hint_style(std::string_view v) {
     return std::nullopt;
 }
 
-constexpr std::array<std::string_view, 5> resource_names = {"Xft.dpi", "Xft.antialias", "Xft.hinting",
-                                                            "Xft.hintstyle", "Xft.autohint"};
+constexpr std::array<std::string_view, 5> resource_names = {"Xft.dpi", "Xft.antialias", "Xft.hinting", "Xft.hintstyle",
+                                                            "Xft.autohint"};
 
 desktop_resources from_values(const std::vector<std::optional<std::string>>& found) {
     desktop_resources out;
@@ -92,8 +101,7 @@ constexpr std::uint32_t most_longs = 4 * 1024 * 1024;
 constexpr std::size_t pieces_ahead = 4;
 
 xcb_get_property_cookie_t ask_piece(connection& c, std::uint32_t offset) {
-    return xcb_get_property(c.get(), 0, c.root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, offset,
-                            piece_longs);
+    return xcb_get_property(c.get(), 0, c.root(), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, offset, piece_longs);
 }
 
 } // namespace
@@ -125,8 +133,7 @@ desktop_resources read_desktop_resources(connection& c, xcb_get_property_cookie_
         }
         cut_short = r->bytes_after != 0;
         lookup.feed({static_cast<const char*>(xcb_get_property_value(r.get())), length});
-        for (; next < end && pending.size() < pieces_ahead; next += piece_longs)
-            pending.push_back(ask_piece(c, next));
+        for (; next < end && pending.size() < pieces_ahead; next += piece_longs) pending.push_back(ask_piece(c, next));
     }
     return from_values(lookup.finish(cut_short));
 }

@@ -60,7 +60,7 @@ void on_expose(x11_state& s, const xcb_expose_event_t* e) {
     x11_window* w = s.find(e->window);
     if (w == nullptr || !w->pixels) return;
     w->pixels->redraw({e->x, e->y, e->x + e->width, e->y + e->height},
-                     reinterpret_cast<const xcb_generic_event_t*>(e)->full_sequence);
+                      reinterpret_cast<const xcb_generic_event_t*>(e)->full_sequence);
 }
 
 void on_focus(x11_state& s, const xcb_focus_in_event_t* e, bool in) {
@@ -108,8 +108,8 @@ void on_unmap(x11_state& s, const xcb_unmap_notify_event_t* e) {
     }
 }
 
-reply<xcb_get_property_reply_t> get_property(connection& c, xcb_window_t w, xcb_atom_t property,
-                                             xcb_atom_t type, std::uint32_t longs) {
+reply<xcb_get_property_reply_t> get_property(connection& c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
+                                             std::uint32_t longs) {
     return reply<xcb_get_property_reply_t>(
         xcb_get_property_reply(c.get(), xcb_get_property(c.get(), 0, w, property, type, 0, longs), nullptr));
 }
@@ -163,8 +163,7 @@ void on_client_message(x11_state& s, const xcb_client_message_event_t* e) {
         xcb_client_message_event_t pong = *e;
         pong.response_type = XCB_CLIENT_MESSAGE;
         pong.window = c.root();
-        xcb_send_event(c.get(), 0, c.root(),
-                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        xcb_send_event(c.get(), 0, c.root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                        reinterpret_cast<const char*>(&pong));
     }
 }

@@ -30,8 +30,7 @@ struct pixel_format {
 
 // The root visual's format; nothing (with `error`) for visuals the backend cannot draw on:
 // anything but TrueColor/DirectColor with whole-byte pixels.
-std::optional<pixel_format> root_pixel_format(const xcb_setup_t* setup, const xcb_screen_t* screen,
-                                              std::string& error);
+std::optional<pixel_format> root_pixel_format(const xcb_setup_t* setup, const xcb_screen_t* screen, std::string& error);
 
 // `r` cut into rectangles whose rows of `format` fit `max_bytes` of image data each: bands of
 // whole rows, and where a single row is too long, pieces of a row.

@@ -177,8 +177,8 @@ unsigned int presenter::send(const RECT& r) {
             .sequence;
     }
     // The request's own header counts against the limit; big requests add four bytes to it.
-    const std::size_t max_bytes = std::size_t{xcb_get_maximum_request_length(c_.get())} * 4 -
-                                  sizeof(xcb_put_image_request_t) - 4;
+    const std::size_t max_bytes =
+        std::size_t{xcb_get_maximum_request_length(c_.get())} * 4 - sizeof(xcb_put_image_request_t) - 4;
     const std::size_t bytes_per_pixel = format_.bits_per_pixel / 8;
     unsigned int last = 0;
     for (const RECT& piece : image_pieces(r, format_, max_bytes)) {

@@ -31,8 +31,7 @@ std::optional<RECT> work_area_value(const property_value& p, const RECT& screen)
     // Unsigned and summed in 64 bits: no value can wrap around.
     const std::int64_t x = value32(p, 0), y = value32(p, 1);
     const std::int64_t right = x + value32(p, 2), bottom = y + value32(p, 3);
-    const std::int64_t left = std::max<std::int64_t>(x, screen.left),
-                       top = std::max<std::int64_t>(y, screen.top);
+    const std::int64_t left = std::max<std::int64_t>(x, screen.left), top = std::max<std::int64_t>(y, screen.top);
     const std::int64_t r = std::min<std::int64_t>(right, screen.right),
                        b = std::min<std::int64_t>(bottom, screen.bottom);
     if (left >= r || top >= b) return std::nullopt;

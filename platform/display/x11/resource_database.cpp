@@ -7,15 +7,9 @@ namespace display::x11 {
 
 namespace {
 
-bool blank(char c) {
-    return c == ' ' || c == '\t';
-}
-bool octal(char c) {
-    return c >= '0' && c <= '7';
-}
-bool binding(char c) {
-    return c == '.' || c == '*';
-}
+bool blank(char c) { return c == ' ' || c == '\t'; }
+bool octal(char c) { return c >= '0' && c <= '7'; }
+bool binding(char c) { return c == '.' || c == '*'; }
 
 // The first newline from `from` on that no backslash escapes (`escaped_start`: the character
 // before `from` is a backslash), or npos.
@@ -69,8 +63,7 @@ std::optional<ranking> best_match(const std::vector<component>& entry, std::size
     const bool any = c.name == "?" && n + 1 < name.size();
     if (c.name == name[n] || any) {
         if (auto rest = best_match(entry, e + 1, name, n + 1)) {
-            const match_kind kind =
-                any ? (c.loose ? any_loose : any_tight) : (c.loose ? named_loose : named_tight);
+            const match_kind kind = any ? (c.loose ? any_loose : any_tight) : (c.loose ? named_loose : named_tight);
             rest->insert(rest->begin(), kind);
             best = std::move(rest);
         }
@@ -100,8 +93,7 @@ std::string unescape_value(std::string_view v) {
             out.push_back('\n');
             ++i;
         } else if (i + 3 < v.size() && octal(next) && octal(v[i + 2]) && octal(v[i + 3])) {
-            out.push_back(
-                static_cast<char>(((next - '0') << 6) | ((v[i + 2] - '0') << 3) | (v[i + 3] - '0')));
+            out.push_back(static_cast<char>(((next - '0') << 6) | ((v[i + 2] - '0') << 3) | (v[i + 3] - '0')));
             i += 3;
         } else {
             out.push_back('\\'); // not an escape: the backslash stands for itself
@@ -115,8 +107,7 @@ std::string unescape_value(std::string_view v) {
 resource_lookup::resource_lookup(std::span<const std::string_view> names) {
     for (std::string_view n : names) {
         wanted w;
-        for (const component& c : split_name(n))
-            w.levels.push_back(c.name);
+        for (const component& c : split_name(n)) w.levels.push_back(c.name);
         if (w.levels.empty()) w.levels.emplace_back(); // matches no line: names are never empty
         names_.push_back(std::move(w));
     }
@@ -147,8 +138,7 @@ std::vector<std::optional<std::string>> resource_lookup::finish(bool cut_short) 
     if (!carry_.empty() && !cut_short) take_line(carry_);
     carry_.clear();
     std::vector<std::optional<std::string>> out;
-    for (wanted& w : names_)
-        out.push_back(std::move(w.value));
+    for (wanted& w : names_) out.push_back(std::move(w.value));
     return out;
 }
 
@@ -156,39 +146,31 @@ void resource_lookup::take_line(std::string_view line) {
     if (line.find("\\\n") == std::string_view::npos) return consider(line);
     joined_.clear();
     for (std::size_t k = 0; k < line.size(); ++k) {
-        if (line[k] == '\\' && k + 1 < line.size() && line[k + 1] == '\n')
-            ++k;
-        else
-            joined_.push_back(line[k]);
+        if (line[k] == '\\' && k + 1 < line.size() && line[k + 1] == '\n') ++k;
+        else joined_.push_back(line[k]);
     }
     consider(joined_);
 }
 
 void resource_lookup::consider(std::string_view line) {
     std::size_t i = 0;
-    while (i < line.size() && blank(line[i]))
-        ++i;
+    while (i < line.size() && blank(line[i])) ++i;
     if (i == line.size() || line[i] == '!' || line[i] == '#') return;
     const std::size_t colon = line.find(':', i);
     if (colon == std::string_view::npos) return;
     std::string_view name = line.substr(i, colon - i);
-    while (!name.empty() && blank(name.back()))
-        name.remove_suffix(1);
+    while (!name.empty() && blank(name.back())) name.remove_suffix(1);
     // Most lines are about other programs' resources: the last component tells at once, read
     // backwards from the colon.
     std::size_t last_end = name.size();
-    while (last_end > 0 && binding(name[last_end - 1]))
-        --last_end;
+    while (last_end > 0 && binding(name[last_end - 1])) --last_end;
     std::size_t last_start = last_end;
-    while (last_start > 0 && !binding(name[last_start - 1]))
-        --last_start;
+    while (last_start > 0 && !binding(name[last_start - 1])) --last_start;
     const std::string_view last = name.substr(last_start, last_end - last_start);
-    if (std::none_of(names_.begin(), names_.end(), [&](const wanted& w) { return w.levels.back() == last; }))
-        return;
+    if (std::none_of(names_.begin(), names_.end(), [&](const wanted& w) { return w.levels.back() == last; })) return;
     if (name.empty() || name.find_first_of(" \t") != std::string_view::npos) return; // not one name
     std::size_t value = colon + 1;
-    while (value < line.size() && blank(line[value]))
-        ++value;
+    while (value < line.size() && blank(line[value])) ++value;
     const std::vector<component> entry = split_name(name);
     for (wanted& w : names_) {
         if (w.levels.back() != last) continue;

@@ -21,7 +21,7 @@ namespace display::x11 {
 // (level by level from the left: a named component over '?' over a level left out, a tight
 // binding over a loose one); between equally specific entries, the later line.
 class resource_lookup {
-  public:
+public:
     explicit resource_lookup(std::span<const std::string_view> names);
     // The next piece of the text; pieces may end anywhere, in the middle of a line too.
     void feed(std::string_view piece);
@@ -30,7 +30,7 @@ class resource_lookup {
     // and is not believed.
     std::vector<std::optional<std::string>> finish(bool cut_short = false);
 
-  private:
+private:
     struct wanted {
         std::vector<std::string_view> levels;
         std::optional<std::string> value;

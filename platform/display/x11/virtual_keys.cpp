@@ -14,6 +14,7 @@ struct key_pair {
 };
 
 // The platform's codes, by the names it gives them.
+// clang-format off
 constexpr key_pair named_keys[] = {
     {XKB_KEY_BackSpace, 0x08},    {XKB_KEY_Tab, 0x09},          {XKB_KEY_ISO_Left_Tab, 0x09},
     {XKB_KEY_Clear, 0x0C},        {XKB_KEY_Return, 0x0D},       {XKB_KEY_KP_Enter, 0x0D},
@@ -43,6 +44,7 @@ constexpr key_pair named_keys[] = {
     {XKB_KEY_grave, 0xC0},        {XKB_KEY_bracketleft, 0xDB},  {XKB_KEY_backslash, 0xDC},
     {XKB_KEY_bracketright, 0xDD}, {XKB_KEY_apostrophe, 0xDE},   {XKB_KEY_less, 0xE2},
 };
+// clang-format on
 
 } // namespace
 

@@ -24,9 +24,7 @@ constexpr std::uint32_t window_events =
     XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
 
 // A position as the protocol can say it: 16 bits, signed.
-std::int16_t coordinate(LONG v) {
-    return static_cast<std::int16_t>(std::clamp<LONG>(v, INT16_MIN, INT16_MAX));
-}
+std::int16_t coordinate(LONG v) { return static_cast<std::int16_t>(std::clamp<LONG>(v, INT16_MIN, INT16_MAX)); }
 // A window's width or height from its rectangle's edges, whatever they are.
 std::uint16_t extent(LONG from, LONG to) {
     return static_cast<std::uint16_t>(std::clamp<long long>(static_cast<long long>(to) - from, 1, INT16_MAX));
@@ -149,11 +147,10 @@ void x11_display::move_window(window_id id, const RECT& frame) {
     // The limits first: a window manager refuses a size outside the old ones.
     set_size_hints(*s_.conn, w->xid, w->traits);
     const std::uint32_t values[] = {static_cast<std::uint32_t>(coordinate(frame.left)),
-                                    static_cast<std::uint32_t>(coordinate(frame.top)),
-                                    extent(frame.left, frame.right), extent(frame.top, frame.bottom)};
+                                    static_cast<std::uint32_t>(coordinate(frame.top)), extent(frame.left, frame.right),
+                                    extent(frame.top, frame.bottom)};
     xcb_configure_window(s_.conn->get(), w->xid,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                             XCB_CONFIG_WINDOW_HEIGHT,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          values);
 }
 
@@ -249,7 +246,8 @@ std::optional<event> x11_display::wait_event(std::optional<clock::time_point> de
         if (wake) {
             const auto left = *wake - clock::now();
             // Rounded up: waking a little early would only mean a second, empty wait.
-            const auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::max(left, clock::duration::zero())).count();
+            const auto ms =
+                std::chrono::ceil<std::chrono::milliseconds>(std::max(left, clock::duration::zero())).count();
             timeout = static_cast<int>(std::min<long long>(ms, INT_MAX));
         }
         if (deadline && *deadline <= clock::now()) return std::nullopt;

@@ -20,9 +20,9 @@ struct x11_window {
     window_id id = 0;
     xcb_window_t xid = XCB_NONE;
     window_traits traits;
-    bool asked_mapped = false;        // what the program wants
-    bool map_pending = false;         // shown, and to be mapped with its first frame
-    bool mapped = false;              // what the server last said
+    bool asked_mapped = false; // what the program wants
+    bool map_pending = false;  // shown, and to be mapped with its first frame
+    bool mapped = false;       // what the server last said
     bool activate_when_mapped = false;
     bool wm_state_iconic = false;     // WM_STATE says IconicState
     bool net_hidden = false;          // _NET_WM_STATE has _NET_WM_STATE_HIDDEN
@@ -30,7 +30,7 @@ struct x11_window {
     bool minimized = false;           // as last reported
     bool focused = false;
     cursor_shape cursor = cursor_shape::arrow;
-    bool cursor_shown = false; // `cursor` is set on the window
+    bool cursor_shown = false;         // `cursor` is set on the window
     std::unique_ptr<presenter> pixels; // puts the program's frames into the window
 };
 

@@ -15,8 +15,7 @@ TEST(Start, FillRectWithASystemColourIsTheFirstDrawingCall) {
     HBITMAP bitmap = CreateCompatibleBitmap(dc, 4, 4);
     HGDIOBJ old = SelectObject(dc, bitmap);
     const RECT all{0, 0, 4, 4};
-    EXPECT_TRUE(
-        FillRect(dc, &all, reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_HIGHLIGHT + 1))));
+    EXPECT_TRUE(FillRect(dc, &all, reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_HIGHLIGHT + 1))));
     EXPECT_EQ(GetPixel(dc, 0, 0), RGB(10, 36, 106)) << "the classic scheme's highlight";
     EXPECT_EQ(GetPixel(dc, 3, 3), GetSysColor(COLOR_HIGHLIGHT));
     SelectObject(dc, old);

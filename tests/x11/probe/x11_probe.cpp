@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +26,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -449,8 +449,8 @@ std::string probe::cmd_frame(std::istringstream& args) {
                 const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
                 if (d > tolerance || -d > tolerance) {
                     char buf[128];
-                    std::snprintf(buf, sizeof buf, "\"pixel (%zu, %zu) is #%06x, expected #%06x\"", i % sw, i / sw,
-                                  a, b);
+                    std::snprintf(buf, sizeof buf, "\"pixel (%zu, %zu) is #%06x, expected #%06x\"", i % sw, i / sw, a,
+                                  b);
                     difference = buf;
                     return false;
                 }
@@ -470,7 +470,10 @@ std::string probe::cmd_key(std::istringstream& args) {
     std::vector<xcb_keycode_t> codes;
     std::stringstream parts(keys);
     for (std::string part; std::getline(parts, part, '+');) {
-        const std::string name = part == "alt" ? "Alt_L" : part == "ctrl" ? "Control_L" : part == "shift" ? "Shift_L" : part;
+        const std::string name = part == "alt"     ? "Alt_L"
+                                 : part == "ctrl"  ? "Control_L"
+                                 : part == "shift" ? "Shift_L"
+                                                   : part;
         const xkb_keysym_t sym = xkb_keysym_from_name(name.c_str(), XKB_KEYSYM_NO_FLAGS);
         if (sym == XKB_KEY_NoSymbol) return "{\"error\": " + quoted("unknown key " + part) + "}";
         std::unique_ptr<xcb_keycode_t, free_deleter> code(xcb_key_symbols_get_keycode(keysyms_, sym));
@@ -581,8 +584,8 @@ std::string probe::cmd_cover(std::istringstream& args) {
     const xcb_window_t cover = xcb_generate_id(c_);
     const std::uint32_t values[] = {0xFF0000, 1};
     xcb_create_window(c_, XCB_COPY_FROM_PARENT, cover, root(), t->dst_x, t->dst_y, g->width, g->height, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT,
+                      values);
     xcb_map_window(c_, cover);
     const bool shown = wait_until(5, [&] { return windows_[cover].mapped && windows_[cover].damage_count > 0; });
     xcb_destroy_window(c_, cover);
@@ -632,7 +635,8 @@ std::string probe::cmd_wait_wm(std::istringstream& args) {
     std::string ready;
     args >> timeout >> ready;
     const bool ok = wait_until(timeout, [&] {
-        return cardinal(root(), "_NET_SUPPORTING_WM_CHECK").has_value() && cardinal(root(), "_NET_WORKAREA").has_value() &&
+        return cardinal(root(), "_NET_SUPPORTING_WM_CHECK").has_value() &&
+               cardinal(root(), "_NET_WORKAREA").has_value() &&
                (ready.empty() || cardinal(root(), ready.c_str()).has_value());
     });
     return ok ? R"({"ok": true})" : R"({"ok": false})";
