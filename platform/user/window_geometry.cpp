@@ -82,6 +82,13 @@ void invalidate_parent_area(window* w, const RECT& rect_in_parent) {
 
 } // namespace
 
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL /*menu: windows here have no menu bar*/, DWORD ex_style) {
+    if (rect == nullptr) return FALSE;
+    const RECT in = non_client_insets(style, ex_style, (style & WS_CHILD) != 0);
+    *rect = {rect->left - in.left, rect->top - in.top, rect->right + in.right, rect->bottom + in.bottom};
+    return TRUE;
+}
+
 BOOL GetClientRect(HWND hwnd, LPRECT rect) {
     window* w = find_window(hwnd);
     if (w == nullptr || rect == nullptr) return FALSE;

@@ -466,6 +466,9 @@ int GetWindowText(HWND hwnd, LPSTR buffer, int size);
 int GetWindowTextLength(HWND hwnd);
 BOOL SetWindowText(HWND hwnd, LPCSTR text);
 
+// The window rectangle whose client area is `rect`, for a window of these styles: on this
+// platform a top-level window's frame and caption are the desktop's, so only a child's edges count.
+BOOL AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD ex_style);
 BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int height, UINT flags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL GetClientRect(HWND hwnd, LPRECT rect);

@@ -181,4 +181,33 @@ TEST_F(CreatedInCode, SystemControlsGetTheirParentIdStyleTextAndFont) {
     plain.DestroyWindow();
 }
 
+// A program that wants a client area of a given size asks AdjustWindowRectEx for the window
+// rectangle around it; the window made that size has that client area, whoever draws the frame.
+TEST_F(CreatedInCode, AWindowSizedByAdjustWindowRectExHasTheClientAreaAskedFor) {
+    const struct {
+        const char* what;
+        DWORD style, ex_style;
+        bool child;
+    } cases[] = {
+        {"a captioned top-level window", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0, false},
+        {"a bordered pop-up", WS_POPUP | WS_BORDER, 0, false},
+        {"a pop-up with a client edge", WS_POPUP, WS_EX_CLIENTEDGE, false},
+        {"a child with a border and a client edge", WS_CHILD | WS_BORDER, WS_EX_CLIENTEDGE, true},
+        {"a child with a static edge", WS_CHILD, WS_EX_STATICEDGE, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RECT r{0, 0, 300, 120};
+        ASSERT_TRUE(AdjustWindowRectEx(&r, c.style, FALSE, c.ex_style));
+        HWND w = CreateWindowEx(c.ex_style, "Spy", "", c.style, 10, 10, r.right - r.left, r.bottom - r.top,
+                                c.child ? top : nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(w, nullptr);
+        RECT client{};
+        GetClientRect(w, &client);
+        EXPECT_EQ(client.right - client.left, 300);
+        EXPECT_EQ(client.bottom - client.top, 120);
+        DestroyWindow(w);
+    }
+}
+
 } // namespace

@@ -52,8 +52,13 @@ BOOL CGalleryWnd::Create(int x, int y) {
     wc.lpszClassName = "LabelGallery";
     WNDCLASS existing{};
     if (!::GetClassInfo(nullptr, wc.lpszClassName, &existing) && !::RegisterClass(&wc)) return FALSE;
-    if (!CreateEx(0, wc.lpszClassName, "Styled label gallery", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                  x, y, client_width, client_height, nullptr, nullptr))
+    // The labels are laid out on a client area of a fixed size; the window is whatever frame the
+    // platform puts around it.
+    const DWORD dwStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+    CRect rcWindow(0, 0, client_width, client_height);
+    ::AdjustWindowRectEx(&rcWindow, dwStyle, FALSE, 0);
+    if (!CreateEx(0, wc.lpszClassName, "Styled label gallery", dwStyle, x, y, rcWindow.Width(), rcWindow.Height(),
+                  nullptr, nullptr))
         return FALSE;
 
     m_hHand = ::LoadCursor(nullptr, IDC_HAND);
