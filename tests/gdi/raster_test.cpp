@@ -12,15 +12,14 @@
 
 namespace {
 
+using test::black;
+using test::blue;
+using test::legend;
 using test::memory_dc;
+using test::picture;
+using test::red;
 using test::selected;
-using picture = std::vector<std::string>;
-
-constexpr COLORREF white = RGB(255, 255, 255);
-constexpr COLORREF black = RGB(0, 0, 0);
-constexpr COLORREF red = RGB(255, 0, 0);
-constexpr COLORREF blue = RGB(0, 0, 255);
-const std::map<COLORREF, char> legend{{white, '.'}, {black, '#'}, {red, 'r'}, {blue, 'b'}};
+using test::white;
 
 // ## Rectangles and fills: PatBlt applies a pattern-and-destination ROP over a normalised rectangle.
 TEST(Raster, PatBltRasterOperations) {

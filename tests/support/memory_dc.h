@@ -88,4 +88,12 @@ private:
     HGDIOBJ previous_;
 };
 
+// The colours most pixel tests draw with, and the characters their pictures show them as.
+using picture = std::vector<std::string>;
+constexpr COLORREF white = RGB(255, 255, 255);
+constexpr COLORREF black = RGB(0, 0, 0);
+constexpr COLORREF red = RGB(255, 0, 0);
+constexpr COLORREF blue = RGB(0, 0, 255);
+inline const std::map<COLORREF, char> legend{{white, '.'}, {black, '#'}, {red, 'r'}, {blue, 'b'}};
+
 } // namespace test
