@@ -5,6 +5,24 @@
 enable_language(RC)
 # The framework is narrow-character throughout; std::min and std::max stay functions.
 add_compile_definitions(NOMINMAX)
+# The oldest Windows the programs run on is Vista: the C++ runtime imports GetTickCount64. The
+# headers offer nothing newer, and the executables' headers claim that version (a loader refuses
+# a program that claims a newer system than its own).
+add_compile_definitions(_WIN32_WINNT=0x0600 WINVER=0x0600)
+add_link_options(-Wl,--major-os-version,6,--minor-os-version,0,--major-subsystem-version,6,--minor-subsystem-version,0)
+# Release executables carry no symbol table and none of the runtime's debug information.
+add_link_options($<$<CONFIG:Release>:-s>)
+
+# Makes a program's version information and application manifest (cmake/windows/) part of it.
+function(notice_windows_program target description)
+  set(program_name ${target})
+  set(program_description ${description})
+  set(program_manifest ${PROJECT_SOURCE_DIR}/cmake/windows/program.manifest)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${program_manifest})
+endfunction()
 enable_testing()
 
 add_subdirectory(platform/afx)

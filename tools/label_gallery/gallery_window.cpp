@@ -7,20 +7,11 @@
 
 namespace {
 
-constexpr int cell_width = gallery_cell_width, cell_height = gallery_cell_height, gap = gallery_gap;
-constexpr int rotated_width = gallery_rotated_width;
-constexpr int client_width = gallery_client_width, client_height = gallery_client_height;
-
-CRect cell(int column, int row) {
-    const int x = gap + column * (cell_width + gap), y = gap + row * (cell_height + gap);
-    return {x, y, x + cell_width, y + cell_height};
-}
-
-// The two turned labels share the fourth column, each half of its height.
-CRect tall_cell(int half) {
-    const int x = gap + 3 * (cell_width + gap), h = (client_height - 3 * gap) / 2;
-    const int y = gap + half * (h + gap);
-    return {x, y, x + rotated_width, y + h};
+int screen_dpi() {
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
 }
 
 constexpr COLORREF navy = RGB(0, 0, 128), sky = RGB(135, 206, 250), cream = RGB(255, 244, 214),
@@ -37,6 +28,23 @@ struct label_spec {
 
 } // namespace
 
+gallery_layout gallery_layout::at_dpi(int dpi) {
+    const auto scaled = [dpi](int pixels_at_96) { return ::MulDiv(pixels_at_96, dpi, 96); };
+    return {scaled(220), scaled(50), scaled(12), scaled(130), scaled(10)};
+}
+
+CRect gallery_layout::cell(int column, int row) const {
+    const int x = gap + column * (cell_width + gap), y = gap + row * (cell_height + gap);
+    return {x, y, x + cell_width, y + cell_height};
+}
+
+// The two turned labels share the fourth column, each half of its height.
+CRect gallery_layout::tall_cell(int half) const {
+    const int x = gap + 3 * (cell_width + gap), h = (client_height() - 3 * gap) / 2;
+    const int y = gap + half * (h + gap);
+    return {x, y, x + rotated_width, y + h};
+}
+
 BEGIN_MESSAGE_MAP(CGalleryWnd, CWnd)
 ON_WM_PAINT()
 ON_WM_SYSCOLORCHANGE()
@@ -52,31 +60,33 @@ BOOL CGalleryWnd::Create(int x, int y) {
     wc.lpszClassName = "LabelGallery";
     WNDCLASS existing{};
     if (!::GetClassInfo(nullptr, wc.lpszClassName, &existing) && !::RegisterClass(&wc)) return FALSE;
-    // The labels are laid out on a client area of a fixed size; the window is whatever frame the
-    // platform puts around it.
+    // The labels are laid out on a client area sized for the screen's DPI; the window is whatever
+    // frame the platform puts around it.
+    m_layout = gallery_layout::at_dpi(screen_dpi());
+    const gallery_layout& layout = m_layout;
     const DWORD dwStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    CRect rcWindow(0, 0, client_width, client_height);
+    CRect rcWindow(0, 0, layout.client_width(), layout.client_height());
     ::AdjustWindowRectEx(&rcWindow, dwStyle, FALSE, 0);
     if (!CreateEx(0, wc.lpszClassName, "Styled label gallery", dwStyle, x, y, rcWindow.Width(), rcWindow.Height(),
                   nullptr, nullptr))
         return FALSE;
 
     m_hHand = ::LoadCursor(nullptr, IDC_HAND);
-    const CRect pattern = cell(0, 2);
+    const CRect pattern = layout.cell(0, 2);
     m_rcPattern = pattern;
 
     const label_spec specs[count] = {
-        {cell(0, 0), SS_CENTER | SS_CENTERIMAGE, "Solid fill",
+        {layout.cell(0, 0), SS_CENTER | SS_CENTERIMAGE, "Solid fill",
          [](CStyledLabel& l) { l.SetFill(cream, 0, FALSE).SetForeColor(brown).SetPointSize(11); }},
-        {cell(0, 1), SS_CENTER | SS_CENTERIMAGE, "Gradient, navy to sky",
+        {layout.cell(0, 1), SS_CENTER | SS_CENTERIMAGE, "Gradient, navy to sky",
          [](CStyledLabel& l) { l.SetFill(navy, sky, TRUE).SetForeColor(white).SetBold(TRUE).SetPointSize(11); }},
         {pattern, SS_CENTER | SS_CENTERIMAGE, "Transparent over a pattern",
          [](CStyledLabel& l) { l.SetTransparentMode(TRUE).SetForeColor(navy).SetBold(TRUE).SetPointSize(11); }},
-        {cell(0, 3), SS_CENTER | SS_CENTERIMAGE, "Relief down and right",
+        {layout.cell(0, 3), SS_CENTER | SS_CENTERIMAGE, "Relief down and right",
          [](CStyledLabel& l) {
              l.SetFill(stone, 0, FALSE).SetForeColor(dark).SetRelief(TRUE, TRUE).SetBold(TRUE).SetPointSize(13);
          }},
-        {cell(0, 4), SS_CENTER | SS_CENTERIMAGE, "Relief up and left",
+        {layout.cell(0, 4), SS_CENTER | SS_CENTERIMAGE, "Relief up and left",
          [](CStyledLabel& l) {
              l.SetFill(stone, 0, FALSE)
                  .SetForeColor(dark)
@@ -85,7 +95,7 @@ BOOL CGalleryWnd::Create(int x, int y) {
                  .SetBold(TRUE)
                  .SetPointSize(13);
          }},
-        {cell(0, 5), SS_CENTER | SS_CENTERIMAGE, "Relief in a colour of its own",
+        {layout.cell(0, 5), SS_CENTER | SS_CENTERIMAGE, "Relief in a colour of its own",
          [](CStyledLabel& l) {
              l.SetFill(cream, 0, FALSE)
                  .SetForeColor(crimson)
@@ -94,7 +104,7 @@ BOOL CGalleryWnd::Create(int x, int y) {
                  .SetBold(TRUE)
                  .SetPointSize(12);
          }},
-        {cell(1, 0), SS_LEFT | SS_CENTERIMAGE, "https://www.example.com/",
+        {layout.cell(1, 0), SS_LEFT | SS_CENTERIMAGE, "https://www.example.com/",
          [this](CStyledLabel& l) {
              l.SetForeColor(link_blue)
                  .SetUnderline(TRUE)
@@ -102,7 +112,7 @@ BOOL CGalleryWnd::Create(int x, int y) {
                  .SetHyperlink(TRUE, FALSE)
                  .SetHoverCursor(m_hHand);
          }},
-        {cell(1, 1), SS_LEFT | SS_CENTERIMAGE, "Click me: I notify my parent",
+        {layout.cell(1, 1), SS_LEFT | SS_CENTERIMAGE, "Click me: I notify my parent",
          [this](CStyledLabel& l) {
              l.SetForeColor(link_blue)
                  .SetUnderline(TRUE)
@@ -110,31 +120,31 @@ BOOL CGalleryWnd::Create(int x, int y) {
                  .SetHyperlink(TRUE, TRUE)
                  .SetHoverCursor(m_hHand);
          }},
-        {cell(1, 2), SS_CENTER | SS_CENTERIMAGE, "Blinking text",
+        {layout.cell(1, 2), SS_CENTER | SS_CENTERIMAGE, "Blinking text",
          [](CStyledLabel& l) { l.SetFill(yellow, 0, FALSE).SetForeColor(crimson).SetBold(TRUE).SetPointSize(12); }},
-        {cell(1, 3), SS_LEFT | SS_CENTERIMAGE, "Bold, 12 points",
+        {layout.cell(1, 3), SS_LEFT | SS_CENTERIMAGE, "Bold, 12 points",
          [](CStyledLabel& l) { l.SetBold(TRUE).SetPointSize(12); }},
-        {cell(1, 4), SS_LEFT | SS_CENTERIMAGE, "Italic, 12 points",
+        {layout.cell(1, 4), SS_LEFT | SS_CENTERIMAGE, "Italic, 12 points",
          [](CStyledLabel& l) { l.SetItalic(TRUE).SetPointSize(12); }},
-        {cell(1, 5), SS_LEFT | SS_CENTERIMAGE, "Underlined, 12 points",
+        {layout.cell(1, 5), SS_LEFT | SS_CENTERIMAGE, "Underlined, 12 points",
          [](CStyledLabel& l) { l.SetUnderline(TRUE).SetPointSize(12); }},
-        {cell(2, 0), SS_LEFT | SS_CENTERIMAGE, "Face name: Courier New",
+        {layout.cell(2, 0), SS_LEFT | SS_CENTERIMAGE, "Face name: Courier New",
          [](CStyledLabel& l) { l.SetFaceName("Courier New", ANSI_CHARSET).SetPointSize(11); }},
-        {cell(2, 1), SS_CENTER | SS_CENTERIMAGE, "Static edge",
+        {layout.cell(2, 1), SS_CENTER | SS_CENTERIMAGE, "Static edge",
          [](CStyledLabel& l) { l.SetStaticEdge(TRUE).SetFill(white, 0, FALSE); }},
-        {cell(2, 2), SS_CENTER | SS_CENTERIMAGE, "Frame",
+        {layout.cell(2, 2), SS_CENTER | SS_CENTERIMAGE, "Frame",
          [](CStyledLabel& l) { l.SetFrame(TRUE).SetFill(white, 0, FALSE); }},
-        {cell(2, 3), SS_CENTER, "SS_CENTER: centred, and wrapped onto a second line",
+        {layout.cell(2, 3), SS_CENTER, "SS_CENTER: centred, and wrapped onto a second line",
          [](CStyledLabel& l) { l.SetFill(cream, 0, FALSE); }},
-        {cell(2, 4), SS_RIGHT, "SS_RIGHT: right-aligned &mnemonic",
+        {layout.cell(2, 4), SS_RIGHT, "SS_RIGHT: right-aligned &mnemonic",
          [](CStyledLabel& l) { l.SetFill(cream, 0, FALSE); }},
-        {cell(2, 5), SS_LEFT | SS_CENTERIMAGE, "SS_CENTERIMAGE: centred both ways",
+        {layout.cell(2, 5), SS_LEFT | SS_CENTERIMAGE, "SS_CENTERIMAGE: centred both ways",
          [](CStyledLabel& l) { l.SetFill(cream, 0, FALSE); }},
-        {tall_cell(0), SS_LEFT, "Rotated 90\xB0",
+        {layout.tall_cell(0), SS_LEFT, "Rotated 90\xB0",
          [](CStyledLabel& l) {
              l.SetFill(sky, 0, FALSE).SetForeColor(navy).SetBold(TRUE).SetPointSize(11).SetRotation(90, TRUE);
          }},
-        {tall_cell(1), SS_LEFT, "Rotated 45\xB0",
+        {layout.tall_cell(1), SS_LEFT, "Rotated 45\xB0",
          [](CStyledLabel& l) {
              l.SetFill(navy, sky, TRUE).SetForeColor(white).SetBold(TRUE).SetPointSize(11).SetRotation(45, TRUE);
          }},
@@ -157,7 +167,7 @@ BOOL CGalleryWnd::Create(int x, int y) {
 void CGalleryWnd::OnPaint() {
     CPaintDC dc(this);
     CBrush light(RGB(250, 210, 120)), deep(RGB(120, 190, 120));
-    constexpr int square = 10;
+    const int square = m_layout.square;
     for (int y = m_rcPattern.top; y < m_rcPattern.bottom; y += square)
         for (int x = m_rcPattern.left; x < m_rcPattern.right; x += square) {
             CRect r(x, y, std::min(x + square, static_cast<int>(m_rcPattern.right)),

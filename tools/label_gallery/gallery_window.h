@@ -4,16 +4,26 @@
 
 #include "controls/label/styled_label.h"
 
-inline constexpr int gallery_cell_width = 220, gallery_cell_height = 50, gallery_gap = 12;
-inline constexpr int gallery_rotated_width = 130;
-inline constexpr int gallery_client_width = 3 * gallery_cell_width + gallery_rotated_width + 5 * gallery_gap;
-inline constexpr int gallery_client_height = 6 * gallery_cell_height + 7 * gallery_gap;
+// The gallery's lengths in pixels at a DPI: those of 96 DPI scaled as the labels' point sizes are,
+// so that every text fits its cell at any DPI.
+struct gallery_layout {
+    int cell_width, cell_height, gap, rotated_width, square;
+
+    static gallery_layout at_dpi(int dpi);
+    int client_width() const { return 3 * cell_width + rotated_width + 5 * gap; }
+    int client_height() const { return 6 * cell_height + 7 * gap; }
+    CRect cell(int column, int row) const;
+    // One of the two halves of the fourth column, where the turned labels are.
+    CRect tall_cell(int half) const;
+};
 
 // A top-level window with every label; it posts WM_QUIT when it is destroyed.
 class CGalleryWnd : public CWnd {
 public:
+    // Made at the screen's DPI.
     BOOL Create(int x, int y);
     HWND BlinkingLabel() const { return m_labels[blinking].GetSafeHwnd(); }
+    const gallery_layout& Layout() const { return m_layout; }
 
 protected:
     afx_msg void OnPaint();
@@ -27,6 +37,7 @@ private:
     static constexpr int blinking = 8, notifying = 7, transparent = 2;
     static constexpr int first_id = 2000;
 
+    gallery_layout m_layout{};
     CStyledLabel m_labels[count];
     CRect m_rcPattern;
     int m_nClicks = 0;

@@ -1,7 +1,7 @@
-// label-gallery [--snapshot OUT.png]: a window of styled labels, one for each thing the label can
-// do. Without arguments it is shown on the desktop's X11 display; with --snapshot it runs on the
-// headless display, writes what the window shows once the blinking label has shown its text (its
-// first tick, half a second in), and ends.
+// label-gallery [--snapshot OUT.png [--dpi N]]: a window of styled labels, one for each thing the
+// label can do. Without arguments it is shown on the desktop's X11 display; with --snapshot it runs
+// on the headless display (at 96 DPI unless told), writes what the window shows once the blinking
+// label has shown its text (its first tick, half a second in), and ends.
 #include "platform/accessibility/bridge.h"
 #include "platform/display/headless/headless_display.h"
 #include "platform/display/x11/process_start.h"
@@ -11,13 +11,14 @@
 #include "tools/label_gallery/gallery_window.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: label-gallery [--snapshot OUT.png]\n");
+    std::fprintf(stderr, "usage: label-gallery [--snapshot OUT.png [--dpi N]]\n");
     return 2;
 }
 
@@ -50,8 +51,8 @@ int run(const std::string& snapshot, display::headless_display* screen) {
     if (screen == nullptr) return 0;
     screen->on_idle = nullptr;
     if (!written) return 1;
-    std::printf("label-gallery: wrote %s (%d x %d pixels)\n", snapshot.c_str(), gallery_client_width,
-                gallery_client_height);
+    std::printf("label-gallery: wrote %s (%d x %d pixels)\n", snapshot.c_str(), gallery.Layout().client_width(),
+                gallery.Layout().client_height());
     return 0;
 }
 
@@ -59,12 +60,18 @@ int run(const std::string& snapshot, display::headless_display* screen) {
 
 int main(int argc, char** argv) {
     std::string snapshot;
-    if (argc == 3 && std::strcmp(argv[1], "--snapshot") == 0) snapshot = argv[2];
+    display::headless_display::options options;
+    if ((argc == 3 || argc == 5) && std::strcmp(argv[1], "--snapshot") == 0) snapshot = argv[2];
     else if (argc != 1) return usage();
+    if (argc == 5) {
+        if (std::strcmp(argv[3], "--dpi") != 0) return usage();
+        options.dpi = std::atoi(argv[4]);
+        if (options.dpi < 24 || options.dpi > 960) return usage();
+    }
     user::start();
 
     if (!snapshot.empty()) {
-        auto headless = std::make_unique<display::headless_display>();
+        auto headless = std::make_unique<display::headless_display>(options);
         display::headless_display* screen = headless.get();
         display::install(std::move(headless));
         const int code = run(snapshot, screen);
