@@ -22,10 +22,16 @@ span normalise(LONG start, LONG extent) {
     return a <= b ? span{a, b} : span{b, a};
 }
 
-// The pixels a stretch's signed extent covers: a negative one runs back from the start pixel
-// itself, [start + extent + 1, start + 1).
-span stretch_span(LONG start, LONG extent) {
+// The pixels a signed extent covers, in a blit, a stretch or a fill: a negative one runs back from
+// the start pixel itself, [start + extent + 1, start + 1).
+span extent_span(LONG start, LONG extent) {
     return extent < 0 ? normalise(clamp_coordinate(std::int64_t{start} + 1), extent) : normalise(start, extent);
+}
+
+// The same for a start and an end: [from, to), or back from `from` itself when `to` is before it.
+span corner_span(LONG from, LONG to) {
+    if (to >= from) return {clamp_coordinate(from), clamp_coordinate(to)};
+    return {clamp_coordinate(std::int64_t{to} + 1), clamp_coordinate(std::int64_t{from} + 1)};
 }
 
 // The pattern colour of a brush, or nothing for a hollow brush.
@@ -50,11 +56,16 @@ void pattern_blt(const canvas& c, const RECT& r, std::uint8_t f, std::optional<p
     });
 }
 
+// A rectangle's corners as given, as PatBlt takes a start and an extent: inverted corners run
+// back from the first one.
 BOOL fill_with(HDC hdc, const RECT& logical, HBRUSH brush) {
     auto c = canvas::open(hdc);
     if (!c) return FALSE;
+    // The real platform answers no brush at all with success and nothing drawn.
+    if (brush == nullptr) return TRUE;
     if (find_brush(resolve_brush(brush)) == nullptr) return FALSE;
-    pattern_blt(*c, c->to_surface(logical), rop_function(PATCOPY), brush_pattern(brush));
+    const span h = corner_span(logical.left, logical.right), v = corner_span(logical.top, logical.bottom);
+    pattern_blt(*c, c->to_surface({h.lo, v.lo, h.hi, v.hi}), rop_function(PATCOPY), brush_pattern(brush));
     return TRUE;
 }
 
@@ -194,7 +205,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     auto c = canvas::open(hdc);
     const std::uint8_t f = rop_function(rop);
     if (!c || rop_uses_source(f)) return FALSE;
-    const span h = normalise(x, width), v = normalise(y, height);
+    const span h = extent_span(x, width), v = extent_span(y, height);
     pattern_blt(*c, c->to_surface({h.lo, v.lo, h.hi, v.hi}), f, brush_pattern(c->dc().brush));
     return TRUE;
 }
@@ -254,8 +265,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     auto s = canvas::open(source);
     if (!d || !s) return FALSE;
 
-    const span dh = stretch_span(x, width), dv = stretch_span(y, height);
-    const span sh = stretch_span(sx, swidth), sv = stretch_span(sy, sheight);
+    const span dh = extent_span(x, width), dv = extent_span(y, height);
+    const span sh = extent_span(sx, swidth), sv = extent_span(sy, sheight);
     const LONG dw = dh.hi - dh.lo, dhgt = dv.hi - dv.lo, sw = sh.hi - sh.lo, shgt = sv.hi - sv.lo;
     if (dw == 0 || dhgt == 0 || sw == 0 || shgt == 0) return TRUE;
     const RECT dest_rect = d->to_surface({dh.lo, dv.lo, dh.hi, dv.hi});

@@ -1,6 +1,7 @@
-// Raster operations, pixel for pixel, on our platform alone: fills, coordinates and pixels. Each
-// test names the rule of SEMANTICS.md it checks. Rectangles and blits, which the real platform
-// draws by the same rules, are tested on both platforms (tests/portable/shared_raster_test.cpp).
+// Raster operations, pixel for pixel, on our platform alone: what the real platform does not
+// answer as we do (or crashes on), coordinates and helpers. Each test names the rule of
+// SEMANTICS.md it checks. Fills, rectangles and blits, which the real platform draws by the same
+// rules, are tested on both platforms (tests/portable/shared_raster_test.cpp).
 #include "platform/gdi/object_handles.h"
 #include "platform/gdi/wingdi.h"
 #include "tests/support/memory_dc.h"
@@ -21,60 +22,17 @@ using test::red;
 using test::selected;
 using test::white;
 
-// ## Rectangles and fills: PatBlt applies a pattern-and-destination ROP over a normalised rectangle.
-TEST(Raster, PatBltRasterOperations) {
-    struct patblt_case {
-        const char* name;
-        int x, y, w, h;
-        DWORD rop;
-        picture expected;
-    } cases[] = {
-        {"PATCOPY", 1, 1, 3, 2, PATCOPY, {"#.....", ".rrr..", ".rrr.."}},
-        {"negative extents cover [x+w, x)", 4, 3, -3, -2, PATCOPY, {"#.....", ".rrr..", ".rrr.."}},
-        {"BLACKNESS", 1, 0, 2, 1, BLACKNESS, {"###...", "......", "......"}},
-        {"WHITENESS", 0, 0, 1, 1, WHITENESS, {"......", "......", "......"}},
-        {"DSTINVERT turns white black and black white", 0, 0, 2, 2, DSTINVERT, {".#....", "##....", "......"}},
-        // Red pattern XOR white destination = cyan; XOR black = red.
-        {"PATINVERT", 0, 0, 2, 1, PATINVERT, {"r?....", "......", "......"}},
-    };
-    for (const auto& c : cases) {
-        memory_dc m(6, 3);
-        SetPixel(m.dc(), 0, 0, black);
-        HBRUSH brush = CreateSolidBrush(red);
-        {
-            selected b(m.dc(), brush);
-            EXPECT_TRUE(PatBlt(m.dc(), c.x, c.y, c.w, c.h, c.rop)) << c.name;
-        }
-        EXPECT_EQ(m.picture(legend), c.expected) << c.name;
-        DeleteObject(brush);
-    }
-    memory_dc m(2, 1);
-    SetPixel(m.dc(), 1, 0, white);
+// ## Rectangles and fills: FillRect without a rectangle, or with a handle that is no brush, fails.
+TEST(Raster, FillRectRefusesWhatIsNoRectangleOrBrush) {
+    memory_dc m(2, 2);
+    HPEN pen = CreatePen(PS_SOLID, 1, red);
+    RECT r{0, 0, 2, 2};
+    EXPECT_FALSE(FillRect(m.dc(), &r, reinterpret_cast<HBRUSH>(pen)));
     HBRUSH brush = CreateSolidBrush(red);
-    selected b(m.dc(), brush);
-    PatBlt(m.dc(), 1, 0, 1, 1, PATINVERT);
-    EXPECT_EQ(m.at(1, 0), RGB(0, 255, 255));
-    // A ROP that reads a source is not a pattern operation.
-    EXPECT_FALSE(PatBlt(m.dc(), 0, 0, 1, 1, SRCCOPY));
-}
-
-// ## Rectangles and fills: FillRect uses a brush that is not selected, and does not normalise.
-TEST(Raster, FillRectWithAnUnselectedBrush) {
-    memory_dc m(4, 3);
-    HBRUSH brush = CreateSolidBrush(red);
-    HGDIOBJ selected_before = GetCurrentObject(m.dc(), OBJ_BRUSH);
-    RECT r{1, 0, 3, 2};
-    EXPECT_TRUE(FillRect(m.dc(), &r, brush));
-    EXPECT_EQ(GetCurrentObject(m.dc(), OBJ_BRUSH), selected_before);
-    RECT inverted{3, 3, 0, 0};
-    FillRect(m.dc(), &inverted, brush);
-    RECT hollow{0, 2, 4, 3};
-    FillRect(m.dc(), &hollow, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)));
-    EXPECT_EQ(m.picture(legend), (picture{".rr.", ".rr.", "...."}));
-    EXPECT_FALSE(FillRect(m.dc(), &r, nullptr));
     EXPECT_FALSE(FillRect(m.dc(), nullptr, brush));
-    // The brush was only lent: it can be deleted at once.
-    EXPECT_TRUE(DeleteObject(brush));
+    EXPECT_EQ(m.count(white), 4);
+    DeleteObject(brush);
+    DeleteObject(pen);
 }
 
 // ## Coordinates: the viewport origin moves every operation; extreme coordinates are harmless.
@@ -103,13 +61,12 @@ TEST(Raster, ViewportOriginAndExtremeCoordinates) {
     DeleteObject(brush);
 }
 
-TEST(Raster, PixelsOutsideTheSurfaceReadAsInvalid) {
+// ## Rectangles and fills: SetPixel outside the surface fails with CLR_INVALID (the documented
+// answer; Wine returns the colour).
+TEST(Raster, SettingAPixelOutsideTheSurfaceFails) {
     memory_dc m(2, 2);
-    EXPECT_EQ(GetPixel(m.dc(), 2, 0), CLR_INVALID);
-    EXPECT_EQ(GetPixel(m.dc(), -1, 0), CLR_INVALID);
     EXPECT_EQ(SetPixel(m.dc(), 0, 5, red), CLR_INVALID);
-    EXPECT_EQ(SetPixel(m.dc(), 1, 1, red), red);
-    EXPECT_EQ(GetPixel(m.dc(), 1, 1), red);
+    EXPECT_EQ(SetPixel(m.dc(), -1, 0, red), CLR_INVALID);
 }
 
 TEST(Raster, DrawIconWithANullIconDrawsNothing) {

@@ -71,6 +71,92 @@ TEST(Raster, RectangleWithAPenAndWithTheNullBrush) {
     DeleteObject(brush);
 }
 
+// ## Rectangles and fills: PatBlt applies a pattern-and-destination ROP; a negative extent runs
+// back from the origin pixel itself.
+TEST(Raster, PatBltRasterOperations) {
+    struct patblt_case {
+        const char* name;
+        int x, y, w, h;
+        DWORD rop;
+        picture expected;
+    } cases[] = {
+        {"PATCOPY", 1, 1, 3, 2, PATCOPY, {"#.....", ".rrr..", ".rrr.."}},
+        {"negative extents cover (x+w, x]", 3, 2, -3, -2, PATCOPY, {"#.....", ".rrr..", ".rrr.."}},
+        {"one negative extent", 1, 2, 2, -1, PATCOPY, {"#.....", "......", ".rr..."}},
+        {"zero extent", 1, 1, 0, 2, PATCOPY, {"#.....", "......", "......"}},
+        {"BLACKNESS", 1, 0, 2, 1, BLACKNESS, {"###...", "......", "......"}},
+        {"WHITENESS", 0, 0, 1, 1, WHITENESS, {"......", "......", "......"}},
+        {"DSTINVERT turns white black and black white", 0, 0, 2, 2, DSTINVERT, {".#....", "##....", "......"}},
+        // Red pattern XOR white destination = cyan; XOR black = red.
+        {"PATINVERT", 0, 0, 2, 1, PATINVERT, {"r?....", "......", "......"}},
+    };
+    for (const auto& c : cases) {
+        memory_dc m(6, 3);
+        SetPixel(m.dc(), 0, 0, black);
+        HBRUSH brush = CreateSolidBrush(red);
+        {
+            selected b(m.dc(), brush);
+            EXPECT_TRUE(PatBlt(m.dc(), c.x, c.y, c.w, c.h, c.rop)) << c.name;
+        }
+        EXPECT_EQ(m.picture(legend), c.expected) << c.name;
+        DeleteObject(brush);
+    }
+    memory_dc m(2, 1);
+    SetPixel(m.dc(), 1, 0, white);
+    HBRUSH brush = CreateSolidBrush(red);
+    selected b(m.dc(), brush);
+    PatBlt(m.dc(), 1, 0, 1, 1, PATINVERT);
+    EXPECT_EQ(m.at(1, 0), RGB(0, 255, 255));
+    // A ROP that reads a source is not a pattern operation.
+    EXPECT_FALSE(PatBlt(m.dc(), 0, 0, 1, 1, SRCCOPY));
+}
+
+// ## Rectangles and fills: FillRect is PatBlt with a brush that is not selected, over the
+// rectangle's corners as given.
+TEST(Raster, FillRectWithAnUnselectedBrush) {
+    enum class brush_kind { solid, hollow, none };
+    struct fill_case {
+        const char* name;
+        RECT r;
+        brush_kind kind;
+        picture expected;
+    } cases[] = {
+        {"ordinary", {1, 0, 3, 2}, brush_kind::solid, {".rr.", ".rr.", "...."}},
+        {"inverted runs back from the first corner", {3, 2, 1, 0}, brush_kind::solid, {"....", "..rr", "..rr"}},
+        {"inverted across only", {3, 0, 1, 2}, brush_kind::solid, {"..rr", "..rr", "...."}},
+        {"no width fills nothing", {2, 0, 2, 3}, brush_kind::solid, {"....", "....", "...."}},
+        {"the null brush fills nothing", {0, 0, 4, 3}, brush_kind::hollow, {"....", "....", "...."}},
+        {"no brush at all fills nothing", {0, 0, 4, 3}, brush_kind::none, {"....", "....", "...."}},
+    };
+    for (const auto& c : cases) {
+        memory_dc m(4, 3);
+        HBRUSH brush = c.kind == brush_kind::solid    ? CreateSolidBrush(red)
+                       : c.kind == brush_kind::hollow ? static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))
+                                                      : nullptr;
+        HGDIOBJ selected_before = GetCurrentObject(m.dc(), OBJ_BRUSH);
+        EXPECT_TRUE(FillRect(m.dc(), &c.r, brush)) << c.name;
+        EXPECT_EQ(GetCurrentObject(m.dc(), OBJ_BRUSH), selected_before) << c.name;
+        EXPECT_EQ(m.picture(legend), c.expected) << c.name;
+        // The brush was only lent: it can be deleted at once.
+        if (brush != nullptr) {
+            EXPECT_TRUE(DeleteObject(brush)) << c.name;
+        }
+    }
+}
+
+// ## Rectangles and fills: a pixel outside the surface reads as CLR_INVALID, and setting one there
+// changes nothing.
+TEST(Raster, PixelsOutsideTheSurface) {
+    memory_dc m(2, 2);
+    for (const POINT p : {POINT{2, 0}, POINT{-1, 0}, POINT{0, 5}, POINT{0, -1}}) {
+        EXPECT_EQ(GetPixel(m.dc(), p.x, p.y), CLR_INVALID) << p.x << ", " << p.y;
+        SetPixel(m.dc(), p.x, p.y, red);
+    }
+    EXPECT_EQ(m.count(white), 4);
+    EXPECT_EQ(SetPixel(m.dc(), 1, 1, red), red);
+    EXPECT_EQ(GetPixel(m.dc(), 1, 1), red);
+}
+
 // ## BitBlt: a 1:1 copy under a ROP; parts outside either surface are not drawn.
 TEST(Raster, BitBltCopiesAndClips) {
     memory_dc src(3, 2);
