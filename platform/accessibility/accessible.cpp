@@ -3,6 +3,8 @@
 #include "platform/gdi/code_page.h"
 
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <strings.h>
 
 namespace accessibility {
@@ -236,7 +238,11 @@ std::vector<HWND> shown_top_levels() {
 
 HWND child_at(HWND hwnd, int x, int y, coords kind) {
     const POINT o = origin_of(hwnd, kind);
-    const POINT p{x + o.x, y + o.y};
+    // The caller's point may be anywhere an int reaches; one that is not on the screen's int
+    // plane after the move to screen coordinates is over no window.
+    const std::int64_t sx = std::int64_t{x} + o.x, sy = std::int64_t{y} + o.y;
+    if (sx < INT_MIN || sx > INT_MAX || sy < INT_MIN || sy > INT_MAX) return nullptr;
+    const POINT p{static_cast<LONG>(sx), static_cast<LONG>(sy)};
     // What the mouse would reach: the topmost shown child there that does not let the mouse
     // through (a static without SS_NOTIFY does), else the topmost of those that do.
     HWND first = nullptr;

@@ -12,12 +12,22 @@
 #include <dbus/dbus.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <poll.h>
 #include <string>
+#include <sys/eventfd.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace accessibility {
@@ -30,6 +40,16 @@ using clock = display::clock;
 constexpr int calls_per_turn = 32;
 // How long the end of the program waits for what is still to be told to go out.
 constexpr auto farewell = std::chrono::milliseconds(200);
+// A local bus connects in microseconds; one that has not in this long is not one to use.
+constexpr auto connect_limit = std::chrono::seconds(2);
+// What the bus may leave unread of ours before it is dropped: a bus that reads nothing would
+// otherwise have every reply and event kept in memory without end. Far above what a reader asks
+// for at once (the notice's whole tree is a few KiB).
+constexpr long unread_limit = 1 << 20;
+// What is read from the bus ahead of the calls being handled (libdbus stops reading there).
+constexpr long read_ahead = 1 << 20;
+// The largest message taken from the bus; a larger one ends the connection.
+constexpr long largest_message = 4 << 20;
 
 // Only local buses: any other transport would make the start of a connection a network wait.
 bool local_address(const std::string& address) {
@@ -43,12 +63,90 @@ bool local_address(const std::string& address) {
     return !address.empty();
 }
 
+// libdbus opens a socket with a blocking connect(), and a listener that accepts nothing (its
+// backlog full) holds that call for good. So the connection is opened on a thread of its own,
+// which the program waits for only in its one wait and for `connect_limit` at most; a connection
+// that comes after the program stopped waiting is closed by that thread.
+class opening {
+public:
+    explicit opening(const std::string& address) : s_(std::make_shared<shared>()) {
+        s_->event = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (s_->event < 0) return;
+        ++unfinished;
+        try {
+            std::thread([s = s_, address] { open(*s, address); }).detach();
+        } catch (const std::system_error&) {
+            --unfinished;
+            s_->finished = true;
+        }
+    }
+    ~opening() {
+        std::lock_guard lock(s_->m);
+        s_->abandoned = true;
+        if (s_->conn != nullptr) discard(s_->conn);
+        s_->conn = nullptr;
+    }
+    opening(const opening&) = delete;
+    opening& operator=(const opening&) = delete;
+
+    int fd() const { return s_->event; }
+    // The connection once the thread is done (null when it could not be opened); nothing before.
+    std::optional<DBusConnection*> take() {
+        std::lock_guard lock(s_->m);
+        if (!s_->finished && s_->event >= 0) return std::nullopt;
+        return std::exchange(s_->conn, nullptr);
+    }
+    // A thread still inside libdbus: the library's caches cannot be given back under it.
+    static bool any_unfinished() { return unfinished.load() != 0; }
+
+private:
+    struct shared {
+        std::mutex m;
+        DBusConnection* conn = nullptr;
+        bool finished = false;
+        bool abandoned = false;
+        int event = -1;
+        ~shared() {
+            if (event >= 0) ::close(event);
+        }
+    };
+
+    static void open(shared& s, const std::string& address) {
+        DBusError err;
+        dbus_error_init(&err);
+        DBusConnection* c = dbus_connection_open_private(address.c_str(), &err);
+        dbus_error_free(&err);
+        {
+            std::lock_guard lock(s.m);
+            s.finished = true;
+            if (s.abandoned) {
+                if (c != nullptr) discard(c);
+            } else {
+                s.conn = c;
+                const std::uint64_t one = 1;
+                [[maybe_unused]] const auto written = ::write(s.event, &one, sizeof one);
+            }
+        }
+        --unfinished;
+    }
+    static void discard(DBusConnection* c) {
+        dbus_connection_close(c);
+        dbus_connection_unref(c);
+    }
+
+    std::shared_ptr<shared> s_;
+    static inline std::atomic<int> unfinished{0};
+};
+
 } // namespace
 
 struct bridge::session final : display::wait_source {
-    enum class phase { unstarted, asking_session, registering, registered, done };
+    enum class phase { unstarted, connecting, asking_session, registering, registered, done };
 
     phase now = phase::unstarted;
+    std::unique_ptr<opening> opened; // while connecting
+    phase after_connect = phase::done;
+    clock::time_point connect_deadline;
     DBusConnection* conn = nullptr;
     bool lost = false;
     std::vector<DBusWatch*> watches;
@@ -80,6 +178,12 @@ struct bridge::session final : display::wait_source {
             want.ready = true;
             return want;
         }
+        if (now == phase::connecting) {
+            want.fd = opened->fd();
+            want.events = POLLIN;
+            want.deadline = connect_deadline;
+            return want;
+        }
         for (DBusWatch* w : watches) {
             if (!dbus_watch_get_enabled(w)) continue;
             want.fd = dbus_watch_get_unix_fd(w);
@@ -98,6 +202,7 @@ struct bridge::session final : display::wait_source {
 
     void run(short revents) override {
         if (now == phase::unstarted) return start();
+        if (now == phase::connecting) return connected();
         if (lost) return leave();
         if (conn == nullptr) return;
         if (revents != 0) {
@@ -124,6 +229,7 @@ struct bridge::session final : display::wait_source {
         }
         for (int i = 0; i < calls_per_turn && conn != nullptr && !lost && !move_to; ++i)
             if (dbus_connection_dispatch(conn) != DBUS_DISPATCH_DATA_REMAINS) break;
+        if (conn != nullptr && dbus_connection_get_outgoing_size(conn) > unread_limit) give_up();
         if (lost) return leave();
         // The session bus has said where the accessibility bus is; a connection is not closed
         // while it is being dispatched, so the move waits until here.
@@ -154,16 +260,30 @@ struct bridge::session final : display::wait_source {
             return;
         }
         used = true;
-        DBusError err;
-        dbus_error_init(&err);
-        conn = dbus_connection_open_private(address.c_str(), &err);
-        dbus_error_free(&err);
+        opened = std::make_unique<opening>(address);
+        if (opened->fd() < 0) {
+            opened.reset();
+            now = phase::done;
+            return;
+        }
+        after_connect = next;
+        connect_deadline = clock::now() + connect_limit;
+        now = phase::connecting;
+    }
+
+    void connected() {
+        const std::optional<DBusConnection*> c = opened->take();
+        if (!c && clock::now() < connect_deadline) return;
+        opened.reset(); // a connection that comes later is closed as it comes
+        conn = c.value_or(nullptr);
         if (conn == nullptr) {
             now = phase::done;
             return;
         }
-        now = next;
+        now = after_connect;
         dbus_connection_set_exit_on_disconnect(conn, FALSE);
+        dbus_connection_set_max_received_size(conn, read_ahead);
+        dbus_connection_set_max_message_size(conn, largest_message);
         dbus_connection_set_watch_functions(conn, &session::add_watch, &session::remove_watch, &session::toggle_watch,
                                             this, nullptr);
         dbus_connection_set_timeout_functions(conn, &session::add_timeout, &session::remove_timeout,
@@ -262,6 +382,7 @@ struct bridge::session final : display::wait_source {
     }
 
     void leave() {
+        opened.reset();
         events.reset();
         if (conn != nullptr && !lost) {
             // What was told last (the window going) should still reach the readers, but the
@@ -288,6 +409,8 @@ struct bridge::session final : display::wait_source {
             return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
         message_ptr r = answer(message, self->app);
         if (!r) return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+        // A caller that leaves the replies unread is not answered further; the turn's end drops it.
+        if (dbus_connection_get_outgoing_size(self->conn) > unread_limit) return DBUS_HANDLER_RESULT_HANDLED;
         if (!dbus_message_get_no_reply(message)) dbus_connection_send(self->conn, r.get(), nullptr);
         return DBUS_HANDLER_RESULT_HANDLED;
     }
@@ -316,8 +439,9 @@ bridge::bridge() : s_(std::make_unique<session>()) {}
 bridge::~bridge() {
     const bool used = s_->used;
     s_.reset();
-    // libdbus keeps caches for the life of the process; a program that used it gives them back.
-    if (used) dbus_shutdown();
+    // libdbus keeps caches for the life of the process; a program that used it gives them back,
+    // unless a connection is still being opened with them.
+    if (used && !opening::any_unfinished()) dbus_shutdown();
 }
 
 } // namespace accessibility

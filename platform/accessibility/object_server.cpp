@@ -360,7 +360,9 @@ std::optional<message_ptr> component_call(const call_context& c, std::string_vie
             return c.wrong_args("takes a point and a coordinate type 0 to 2 (iiu)");
         if (m == "Contains") {
             const auto e = extents_of(hwnd, *coord_kind(kind));
-            const bool inside = e && x >= e->x && y >= e->y && x - e->x < e->width && y - e->y < e->height;
+            // In 64 bits: the caller's point and the extents may be at opposite ends of the ints.
+            const bool inside =
+                e && x >= e->x && y >= e->y && std::int64_t{x} - e->x < e->width && std::int64_t{y} - e->y < e->height;
             return reply(call, [&](out& o) { o.boolean(inside); });
         }
         HWND child = child_at(hwnd, x, y, *coord_kind(kind));

@@ -147,6 +147,28 @@ TEST_F(ObjectServer, TheApplicationAndItsWindowsAnswerAsAReaderAsks) {
              u32(it, 1);
          },
          "[,/org/a11y/atspi/null]"},
+        // Points at the ends of the ints: moved into screen coordinates they leave the ints.
+        {w, component, "GetAccessibleAtPoint",
+         [](DBusMessageIter* it) {
+             i32(it, INT_MIN);
+             i32(it, INT_MAX);
+             u32(it, 1);
+         },
+         "[,/org/a11y/atspi/null]"},
+        {l, component, "GetAccessibleAtPoint",
+         [](DBusMessageIter* it) {
+             i32(it, INT_MAX);
+             i32(it, INT_MIN);
+             u32(it, 2);
+         },
+         "[,/org/a11y/atspi/null]"},
+        {w, component, "Contains",
+         [](DBusMessageIter* it) {
+             i32(it, INT_MAX);
+             i32(it, INT_MAX);
+             u32(it, 2);
+         },
+         "0"},
         {l, accessible, "GetRole", nullptr, "29"},
         {l, accessible, "GetIndexInParent", nullptr, "0"},
         {l, text, "GetText",
