@@ -5,6 +5,7 @@
 #include "platform/accessibility/bridge.h"
 
 #include "platform/accessibility/accessible.h"
+#include "platform/accessibility/key_forwarding.h"
 #include "platform/accessibility/object_server.h"
 #include "platform/accessibility/window_events.h"
 #include "platform/display/backend.h"
@@ -157,6 +158,7 @@ struct bridge::session final : display::wait_source {
     std::vector<timer> timers;
     application_info app;
     std::unique_ptr<window_events> events; // once registered
+    std::unique_ptr<key_forwarding> keys;  // once registered
     bool used = false;                     // libdbus has been used, and has caches to give back
     std::optional<std::string> move_to;    // the accessibility bus, as the session bus named it
 
@@ -338,6 +340,7 @@ struct bridge::session final : display::wait_source {
         app.desktop = {bus, path};
         now = phase::registered;
         events = std::make_unique<window_events>(conn, app);
+        keys = std::make_unique<key_forwarding>(conn);
     }
 
     // Sends a call; `done` gets the reply, or nothing happens on an error (the bus is then of no
@@ -366,11 +369,10 @@ struct bridge::session final : display::wait_source {
         dbus_pending_call_unref(pending);
     }
 
-    // The bus refused us or went away: the program goes on as if there had been none.
-    void give_up() {
-        lost = true;
-        events.reset();
-    }
+    // The bus refused us or went away: the program goes on as if there had been none. What
+    // was made for the bus goes at the next turn of the wait, not here: this may be called from
+    // within a key's wait for the registry.
+    void give_up() { lost = true; }
 
     void close() {
         if (conn == nullptr) return;
@@ -383,6 +385,7 @@ struct bridge::session final : display::wait_source {
 
     void leave() {
         opened.reset();
+        keys.reset();
         events.reset();
         if (conn != nullptr && !lost) {
             // What was told last (the window going) should still reach the readers, but the
@@ -405,6 +408,7 @@ struct bridge::session final : display::wait_source {
             self->give_up();
             return DBUS_HANDLER_RESULT_HANDLED;
         }
+        if (self->keys && self->keys->on_signal(message)) return DBUS_HANDLER_RESULT_HANDLED;
         if (self->now != phase::registering && self->now != phase::registered)
             return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
         message_ptr r = answer(message, self->app);

@@ -68,6 +68,14 @@ struct event {
     char character = 0;
     modifier modifiers = modifier::none;
     bool repeat = false;
+    // A key as the desktop itself names it, for screen readers, which bind their commands to the
+    // desktop's keys: its key symbol (an X keysym), the display's code for the key, the modifier
+    // state the desktop reported with it, and the desktop's time of the event in milliseconds.
+    // 0 where the display has none.
+    std::uint32_t keysym = 0;
+    std::uint32_t key_code = 0;
+    std::uint32_t key_state = 0;
+    std::uint32_t time = 0;
     int x = 0;
     int y = 0;
     int button = 0;

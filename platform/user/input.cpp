@@ -3,12 +3,14 @@
 // (a window answering HTTRANSPARENT passes the mouse to what lies beneath), with WM_SETCURSOR
 // first; close requests become SC_CLOSE. Also focus, capture, cursors and the key state.
 #include "platform/user/internal.h"
+#include "platform/user/key_listener.h"
 
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace user {
 
@@ -22,6 +24,7 @@ struct input_state {
     HWND pointer_top = nullptr; // the top-level window the pointer was last seen over
     POINT pointer{0, 0};        // screen coordinates
     std::array<bool, 256> keys{};
+    user::key_listener key_listener;
 };
 
 input_state& input() {
@@ -76,6 +79,10 @@ window* top_for(display::window_id id) {
 void key_event(const display::event& e, bool down) {
     window* top = top_for(e.window);
     if (top == nullptr) return;
+    // The listener may answer calls from its readers while it decides, and they may change the
+    // windows: the window is looked for again after it.
+    if (const user::key_listener listener = input().key_listener; listener && listener(e)) return;
+    if ((top = top_for(e.window)) == nullptr) return;
     set_modifiers(e.modifiers);
     if (e.virtual_key < 256) input().keys[e.virtual_key] = down;
     window* target = find_window(input().focus);
@@ -230,6 +237,8 @@ void dispatch_backend_event(const display::event& e) {
         std::exit(EXIT_FAILURE);
     }
 }
+
+void set_key_listener(key_listener listener) { input().key_listener = std::move(listener); }
 
 } // namespace user
 

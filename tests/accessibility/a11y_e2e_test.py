@@ -199,6 +199,27 @@ class ScreenReader(unittest.TestCase):
         self.probe.ask("key Return")
         self.assertEndsCleanly(proc, 0)
 
+    def test_a_screen_readers_keys_are_its_own(self):
+        desktop = self.desktop()
+        reader = self.reader(desktop)
+        self.assertTrue(reader.ask("keep-keys", names=["KP_Enter"])["ok"])
+        proc, window = self.start(CONFIG["notice"], desktop.env)
+        self.events_until(reader, type="object:state-changed:focused", name="Next >", detail1=1)
+        self.assertTrue(self.probe.ask(f"focus {window['window']} 10")["focused"])
+        # Keypad Enter is the reader's: it hears it, and the notice does not act on it.
+        self.probe.ask("key KP_Enter")
+        heard = reader.ask("wait-keys", count=2, timeout=15)
+        self.assertTrue(heard["found"], f"the reader heard {heard['keys']}")
+        self.assertEqual([(k["type"], k["name"], k["is_text"]) for k in heard["keys"]],
+                         [("press", "KP_Enter", False), ("release", "KP_Enter", False)])
+        self.assertEqual(reader.ask("tree", app="notice")["tree"]["children"][0]["name"], "Warning")
+        self.assertIsNone(proc.poll(), "keypad Enter, kept by the reader, ended the notice")
+        # Return is not: the reader hears it, and the notice ends as it always did.
+        self.probe.ask("key Return")
+        heard = reader.ask("wait-keys", count=3, timeout=15)
+        self.assertEqual((heard["keys"][2]["type"], heard["keys"][2]["name"]), ("press", "Return"))
+        self.assertEndsCleanly(proc, 0)
+
     def test_the_display_can_name_the_bus_without_a_session_bus(self):
         desktop = self.desktop()
         reader = self.reader(desktop)

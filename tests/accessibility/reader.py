@@ -8,7 +8,8 @@ bindings.
 Commands: {"cmd": "listen", "events": [...]}, {"cmd": "wait-app", "name": N, "timeout": T},
 {"cmd": "tree", "app": N}, {"cmd": "wait-events", "until": {"type": T, "name": N, "detail1": D},
 "count": C, "timeout": T} (the events so far, once C of them match), {"cmd": "action", "app": N, "path": [i, ...],
-"index": I}."""
+"index": I}, {"cmd": "keep-keys", "names": [...]} (a key listener, as a screen reader's, that keeps the keys
+named), {"cmd": "wait-keys", "count": C, "timeout": T} (the keys heard so far, once there are C)."""
 
 import json
 import select
@@ -23,6 +24,8 @@ from gi.repository import GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 events = []
+keys = []
+kept = set()
 
 
 def pump():
@@ -44,6 +47,13 @@ def on_event(event):
     any_data = event.any_data
     events.append({"type": event.type, "app": app, "name": name, "role": role, "detail1": event.detail1,
                    "detail2": event.detail2, "any_data": any_data if isinstance(any_data, (str, int)) else None})
+
+
+def on_key(event):
+    keys.append({"type": "press" if event.type == pyatspi.KEY_PRESSED_EVENT else "release",
+                 "name": event.event_string, "is_text": bool(event.is_text), "code": event.hw_code,
+                 "keysym": event.id, "modifiers": event.modifiers})
+    return event.event_string in kept
 
 
 def find_app(name):
@@ -104,6 +114,16 @@ def run(command):
         count = command.get("count", 1)
         found = wait_until(command.get("timeout", 10), lambda: sum(matches(e, want) for e in events) >= count)
         return {"found": found, "events": list(events)}
+    if cmd == "keep-keys":
+        kept.update(command["names"])
+        pyatspi.Registry.registerKeystrokeListener(on_key, mask=pyatspi.allModifiers(),
+                                                   kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT),
+                                                   synchronous=True, preemptive=True)
+        pump()
+        return {"ok": True}
+    if cmd == "wait-keys":
+        found = wait_until(command.get("timeout", 10), lambda: len(keys) >= command["count"])
+        return {"found": found, "keys": list(keys)}
     if cmd == "action":
         obj = find_app(command["app"])
         for i in command["path"]:

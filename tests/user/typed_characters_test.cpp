@@ -4,6 +4,8 @@
 // delivered and their copies, and for none the program made up.
 #include "tests/support/headless.h"
 
+#include "platform/user/key_listener.h"
+
 namespace {
 
 using display::modifier;
@@ -138,6 +140,35 @@ TEST_F(TypedCharacters, TranslateMessageFindsWhatTheQueuedKeyTypedAndTypesNothin
     MSG m;
     while (PeekMessage(&m, nullptr, WM_CHAR, WM_CHAR, PM_REMOVE)) typed += static_cast<char>(m.wParam);
     EXPECT_EQ(typed, "aA");
+}
+
+// A key listener (a screen reader's bridge) hears each press and release before the window
+// manager acts on it, and a key it keeps never reaches the program.
+TEST_F(TypedCharacters, AKeyListenerHearsEveryKeyFirstAndWhatItKeepsNeverReachesTheProgram) {
+    HWND a = focus_window();
+    std::vector<std::pair<display::event::type, unsigned>> heard;
+    user::set_key_listener([&](const display::event& e) {
+        heard.emplace_back(e.kind, e.virtual_key);
+        return e.virtual_key == VK_F1;
+    });
+    screen->press_key(id_of(top), 'A', 'a');
+    pump();
+    screen->press_key(id_of(top), VK_F1);
+    pump();
+    user::set_key_listener(nullptr);
+    screen->press_key(id_of(top), VK_F1);
+    pump();
+
+    using type = display::event::type;
+    EXPECT_EQ(heard, (std::vector<std::pair<type, unsigned>>{
+                         {type::key_down, 'A'}, {type::key_up, 'A'}, {type::key_down, VK_F1}, {type::key_up, VK_F1}}));
+    // 'A' went through; the kept F1 did not; F1 with no listener did.
+    EXPECT_EQ(spy::messages(a, {WM_KEYDOWN, WM_KEYUP, WM_CHAR}),
+              (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_KEYDOWN, WM_KEYUP}));
+    std::vector<WPARAM> keys;
+    for (const logged& l : spy::log())
+        if (l.hwnd == a && l.message == WM_KEYDOWN) keys.push_back(l.wparam);
+    EXPECT_EQ(keys, (std::vector<WPARAM>{'A', VK_F1}));
 }
 
 } // namespace

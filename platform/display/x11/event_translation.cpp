@@ -29,6 +29,10 @@ void on_key(x11_state& s, const xcb_key_press_event_t* e, bool down) {
     out.character = k->key.character;
     out.modifiers = k->key.modifiers;
     out.repeat = k->repeat;
+    out.keysym = k->key.keysym;
+    out.key_code = e->detail;
+    out.key_state = e->state;
+    out.time = e->time;
     s.push(out);
 }
 

@@ -49,6 +49,7 @@ std::optional<key_info> key_translator::translate(xkb_keycode_t code, std::uint1
 
     key_info k;
     k.virtual_key = vk;
+    k.keysym = xkb_state_key_get_one_sym(state_, code);
     // The key's position, not what it types, names its scan code: a layout moves characters
     // between keys, never the keys.
     if (const char* position = xkb_keymap_key_get_name(keymap_, code))

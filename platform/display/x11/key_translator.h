@@ -16,8 +16,9 @@ namespace display::x11 {
 
 struct key_info {
     unsigned virtual_key = 0;
-    scan_code scan;     // by the key's position; 0 for a key the PC keyboard does not have
-    char character = 0; // Windows-1252; 0 for none, and always 0 on release
+    scan_code scan;           // by the key's position; 0 for a key the PC keyboard does not have
+    char character = 0;       // Windows-1252; 0 for none, and always 0 on release
+    std::uint32_t keysym = 0; // what the key produces in the event's state
     modifier modifiers = modifier::none;
 };
 
