@@ -292,7 +292,7 @@ struct bridge::session final : display::wait_source {
                                               &session::toggle_timeout, this, nullptr);
         dbus_connection_add_filter(conn, &session::filter, this, nullptr);
         // Hello names us on the bus; dbus_bus_register would wait for the answer.
-        call(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello"),
+        call(method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello"),
              [this](DBusMessage* r) { on_hello(r); });
     }
 
@@ -302,24 +302,14 @@ struct bridge::session final : display::wait_source {
         dbus_bus_set_unique_name(conn, name);
         app.bus_name = name;
         if (now == phase::asking_session) {
-            call(dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"),
+            call(method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"),
                  [this](DBusMessage* r) { on_address(r); });
             return;
         }
         app.program = bus_text(program_invocation_short_name);
-        DBusMessage* embed =
-            dbus_message_new_method_call("org.a11y.atspi.Registry", root_path, "org.a11y.atspi.Socket", "Embed");
-        if (embed != nullptr) {
-            DBusMessageIter it, plug;
-            dbus_message_iter_init_append(embed, &it);
-            dbus_message_iter_open_container(&it, DBUS_TYPE_STRUCT, nullptr, &plug);
-            const char* bus = app.bus_name.c_str();
-            const char* path = root_path;
-            dbus_message_iter_append_basic(&plug, DBUS_TYPE_STRING, &bus);
-            dbus_message_iter_append_basic(&plug, DBUS_TYPE_OBJECT_PATH, &path);
-            dbus_message_iter_close_container(&it, &plug);
-        }
-        call(embed, [this](DBusMessage* r) { on_embedded(r); });
+        message_ptr embed = method_call("org.a11y.atspi.Registry", root_path, "org.a11y.atspi.Socket", "Embed");
+        if (embed) writer(embed.get()).ref({app.bus_name, root_path});
+        call(std::move(embed), [this](DBusMessage* r) { on_embedded(r); });
     }
 
     void on_address(DBusMessage* reply) {
@@ -345,11 +335,11 @@ struct bridge::session final : display::wait_source {
 
     // Sends a call; `done` gets the reply, or nothing happens on an error (the bus is then of no
     // use to us, and we leave it).
-    void call(DBusMessage* message, std::function<void(DBusMessage*)> done) {
-        if (message == nullptr) return give_up();
+    void call(message_ptr message, std::function<void(DBusMessage*)> done) {
+        if (!message) return give_up();
         DBusPendingCall* pending = nullptr;
-        const bool sent = dbus_connection_send_with_reply(conn, message, &pending, DBUS_TIMEOUT_USE_DEFAULT) && pending;
-        dbus_message_unref(message);
+        const bool sent =
+            dbus_connection_send_with_reply(conn, message.get(), &pending, DBUS_TIMEOUT_USE_DEFAULT) && pending;
         if (!sent) return give_up();
         struct waiting {
             session* self;

@@ -1,5 +1,7 @@
 #include "platform/accessibility/key_forwarding.h"
 
+#include "platform/accessibility/message_writer.h"
+
 #include "platform/user/key_listener.h"
 
 #include <xkbcommon/xkbcommon.h>
@@ -22,7 +24,6 @@ DBusPendingCall* ask(DBusConnection* conn, DBusMessage* m, int timeout_ms) {
     if (m == nullptr) return nullptr;
     DBusPendingCall* p = nullptr;
     if (!dbus_connection_send_with_reply(conn, m, &p, timeout_ms)) p = nullptr;
-    dbus_message_unref(m);
     return p;
 }
 
@@ -61,13 +62,10 @@ key_report report_of(const display::event& e) {
 key_forwarding::key_forwarding(DBusConnection* conn) : conn_(conn) {
     // The registry says when a reader's key listener comes or goes; until one is there, keys
     // cost nothing.
-    if (DBusMessage* m =
-            dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "AddMatch")) {
-        const char* rule = listener_signals;
-        dbus_message_append_args(m, DBUS_TYPE_STRING, &rule, DBUS_TYPE_INVALID);
-        dbus_message_set_no_reply(m, TRUE);
-        dbus_connection_send(conn_, m, nullptr);
-        dbus_message_unref(m);
+    if (const message_ptr m = method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "AddMatch")) {
+        writer(m.get()).str(listener_signals);
+        dbus_message_set_no_reply(m.get(), TRUE);
+        dbus_connection_send(conn_, m.get(), nullptr);
     }
     ask_listeners();
     user::set_key_listener([this](const display::event& e) { return forward(e); });
@@ -90,9 +88,8 @@ bool key_forwarding::on_signal(DBusMessage* m) {
 
 void key_forwarding::ask_listeners() {
     cancel(asking_);
-    asking_ = ask(
-        conn_, dbus_message_new_method_call(registry_name, controller_path, controller_iface, "GetKeystrokeListeners"),
-        DBUS_TIMEOUT_USE_DEFAULT);
+    const message_ptr m = method_call(registry_name, controller_path, controller_iface, "GetKeystrokeListeners");
+    asking_ = ask(conn_, m.get(), DBUS_TIMEOUT_USE_DEFAULT);
     if (asking_ == nullptr) return;
     dbus_pending_call_set_notify(
         asking_,
@@ -116,23 +113,20 @@ void key_forwarding::ask_listeners() {
 bool key_forwarding::forward(const display::event& e) {
     if (!listening_ || late_ != nullptr || e.keysym == 0) return false;
     const key_report k = report_of(e);
-    DBusMessage* m =
-        dbus_message_new_method_call(registry_name, controller_path, controller_iface, "NotifyListenersSync");
-    if (m == nullptr) return false;
-    DBusMessageIter it, s;
-    dbus_message_iter_init_append(m, &it);
-    dbus_message_iter_open_container(&it, DBUS_TYPE_STRUCT, nullptr, &s);
-    const char* text = k.text.c_str();
-    const dbus_bool_t is_text = k.is_text ? TRUE : FALSE;
-    dbus_message_iter_append_basic(&s, DBUS_TYPE_UINT32, &k.type);
-    dbus_message_iter_append_basic(&s, DBUS_TYPE_INT32, &k.keysym);
-    dbus_message_iter_append_basic(&s, DBUS_TYPE_INT16, &k.key_code);
-    dbus_message_iter_append_basic(&s, DBUS_TYPE_INT16, &k.modifiers);
-    dbus_message_iter_append_basic(&s, DBUS_TYPE_INT32, &k.time);
-    dbus_message_iter_append_basic(&s, DBUS_TYPE_STRING, &text);
-    dbus_message_iter_append_basic(&s, DBUS_TYPE_BOOLEAN, &is_text);
-    dbus_message_iter_close_container(&it, &s);
-    DBusPendingCall* p = ask(conn_, m, late_answer_ms);
+    message_ptr m = method_call(registry_name, controller_path, controller_iface, "NotifyListenersSync");
+    if (!m) return false;
+    {
+        writer w(m.get());
+        writer s = w.open(DBUS_TYPE_STRUCT);
+        s.u32(k.type);
+        s.i32(k.keysym);
+        s.i16(k.key_code);
+        s.i16(k.modifiers);
+        s.i32(k.time);
+        s.str(k.text);
+        s.boolean(k.is_text);
+    }
+    DBusPendingCall* p = ask(conn_, m.get(), late_answer_ms);
     if (p == nullptr) return false;
 
     // The program waits for the answer, answering its readers' calls meanwhile: a reader may

@@ -1,32 +1,20 @@
 // The accessible objects on the bus: the application's root and one object per window, answering
 // the calls of the desktop's accessibility protocol (AT-SPI2) from what accessible.h works out.
-// Every method call gets an answer, a reply or a D-Bus error: a call of the wrong types, to an
-// unknown or vanished object, for an unknown member or out of range is refused, never trusted.
+// Each interface is one table of its methods (member, signature, handler). Every method call gets
+// an answer, a reply or a D-Bus error: a call of the wrong types, to an unknown or vanished
+// object, for an unknown member or out of range is refused, never trusted.
 #pragma once
 
+// The window manager first: libdbus defines TRUE and FALSE as macros, which the platform declares.
 #include "platform/user/winuser.h"
 
-#include <dbus/dbus.h>
+#include "platform/accessibility/message_writer.h"
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
 namespace accessibility {
-
-struct message_unref {
-    void operator()(DBusMessage* m) const { dbus_message_unref(m); }
-};
-using message_ptr = std::unique_ptr<DBusMessage, message_unref>;
-
-inline constexpr char root_path[] = "/org/a11y/atspi/accessible/root";
-inline constexpr char null_path[] = "/org/a11y/atspi/null";
-
-struct object_ref {
-    std::string bus;
-    std::string path = null_path;
-};
 
 // What the objects say of the application as a whole.
 struct application_info {
@@ -44,9 +32,5 @@ object_ref ref_of(const application_info& app, HWND hwnd); // null: the root
 
 // The answer to a method call to one of our objects; null for a message that is not a method call.
 message_ptr answer(DBusMessage* call, application_info& app);
-
-// Text for the bus: valid UTF-8 (a byte that is not becomes U+FFFD), without NULs; libdbus refuses
-// anything else, and the program's name comes from the file system.
-std::string bus_text(std::string_view text);
 
 } // namespace accessibility

@@ -34,65 +34,43 @@ window_events::~window_events() {
     if (current_ == this) current_ = nullptr;
 }
 
-// One event: detail, two numbers, a value (written by `any`, a string by default) and no
+// One event: detail, two numbers, a value (written by `any`, an empty string by default) and no
 // properties, from the object at `path`.
 void window_events::emit(const std::string& path, const char* iface, const char* member, const char* detail, int d1,
-                         int d2, const char* any_signature, const std::function<void(DBusMessageIter*)>& any) {
+                         int d2, const char* any_signature, const std::function<void(writer&)>& any) {
     // A bus that stops taking what we send would have it pile up in memory; events are
-    // dropped instead (calls are still answered).
+    // dropped instead (and the bridge drops such a bus).
     if (dbus_connection_get_outgoing_size(conn_) > events_held_back) return;
-    DBusMessage* m = dbus_message_new_signal(path.c_str(), iface, member);
-    if (m == nullptr) return;
-    DBusMessageIter it, v, props;
-    dbus_message_iter_init_append(m, &it);
-    const std::string d = bus_text(detail);
-    const char* dp = d.c_str();
-    dbus_message_iter_append_basic(&it, DBUS_TYPE_STRING, &dp);
-    const dbus_int32_t n1 = d1, n2 = d2;
-    dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &n1);
-    dbus_message_iter_append_basic(&it, DBUS_TYPE_INT32, &n2);
-    dbus_message_iter_open_container(&it, DBUS_TYPE_VARIANT, any_signature, &v);
-    if (any) {
-        any(&v);
-    } else {
-        const char* empty = "";
-        dbus_message_iter_append_basic(&v, DBUS_TYPE_STRING, &empty);
+    message_ptr m(dbus_message_new_signal(path.c_str(), iface, member));
+    if (!m) return;
+    {
+        writer w(m.get());
+        w.str(detail);
+        w.i32(d1);
+        w.i32(d2);
+        {
+            writer v = w.open(DBUS_TYPE_VARIANT, any_signature);
+            if (any) any(v);
+            else v.str("");
+        }
+        writer properties = w.open(DBUS_TYPE_ARRAY, "{sv}");
     }
-    dbus_message_iter_close_container(&it, &v);
-    dbus_message_iter_open_container(&it, DBUS_TYPE_ARRAY, "{sv}", &props);
-    dbus_message_iter_close_container(&it, &props);
-    dbus_connection_send(conn_, m, nullptr);
-    dbus_message_unref(m);
+    dbus_connection_send(conn_, m.get(), nullptr);
 }
 
 void window_events::emit_text(const std::string& path, const char* iface, const char* member, const char* detail,
                               int d1, int d2, const std::string& text) {
-    const std::string t = bus_text(text);
-    emit(path, iface, member, detail, d1, d2, "s", [&](DBusMessageIter* v) {
-        const char* p = t.c_str();
-        dbus_message_iter_append_basic(v, DBUS_TYPE_STRING, &p);
-    });
+    emit(path, iface, member, detail, d1, d2, "s", [&](writer& v) { v.str(text); });
 }
 
 void window_events::emit_state(HWND hwnd, state s, bool on) {
-    emit(path_of(hwnd), event_object, "StateChanged", state_name(s), on ? 1 : 0, 0, "i", [](DBusMessageIter* v) {
-        const dbus_int32_t zero = 0;
-        dbus_message_iter_append_basic(v, DBUS_TYPE_INT32, &zero);
-    });
+    emit(path_of(hwnd), event_object, "StateChanged", state_name(s), on ? 1 : 0, 0, "i", [](writer& v) { v.i32(0); });
     seen_[hwnd].states.set(static_cast<std::size_t>(s), on);
 }
 
 void window_events::emit_children_changed(const std::string& parent, const char* how, int index, HWND child) {
-    const std::string bus = app_.bus_name, path = path_of(child);
-    emit(parent, event_object, "ChildrenChanged", how, index, 0, "(so)", [&](DBusMessageIter* v) {
-        DBusMessageIter ref;
-        dbus_message_iter_open_container(v, DBUS_TYPE_STRUCT, nullptr, &ref);
-        const char* b = bus.c_str();
-        const char* p = path.c_str();
-        dbus_message_iter_append_basic(&ref, DBUS_TYPE_STRING, &b);
-        dbus_message_iter_append_basic(&ref, DBUS_TYPE_OBJECT_PATH, &p);
-        dbus_message_iter_close_container(v, &ref);
-    });
+    emit(parent, event_object, "ChildrenChanged", how, index, 0, "(so)",
+         [&](writer& v) { v.ref(ref_of(app_, child)); });
 }
 
 void window_events::remember(HWND hwnd) { seen_[hwnd] = {text_of(hwnd), states_of(hwnd)}; }

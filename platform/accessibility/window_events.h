@@ -29,7 +29,7 @@ private:
     void on_event(DWORD event, HWND hwnd);
 
     void emit(const std::string& path, const char* iface, const char* member, const char* detail, int d1, int d2,
-              const char* any_signature = "s", const std::function<void(DBusMessageIter*)>& any = nullptr);
+              const char* any_signature = "s", const std::function<void(writer&)>& any = nullptr);
     void emit_text(const std::string& path, const char* iface, const char* member, const char* detail, int d1, int d2,
                    const std::string& text);
     void emit_state(HWND hwnd, state s, bool on);
