@@ -217,12 +217,35 @@ std::optional<extents> extents_of(HWND hwnd, coords kind) {
     return extents{r.left - o.x, r.top - o.y, r.right - r.left, r.bottom - r.top};
 }
 
+bool is_decoration(HWND hwnd) {
+    if (!IsWindow(hwnd) || GetParent(hwnd) == nullptr) return false;
+    const kind k = kind_of(hwnd);
+    return (k == kind::picture_static || k == kind::frame_static) && (style_of(hwnd) & SS_NOTIFY) == 0 &&
+           GetWindowTextLength(hwnd) == 0;
+}
+
 std::vector<HWND> children_of(HWND hwnd) {
     std::vector<HWND> out;
     for (HWND child = GetWindow(hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
-        out.push_back(child);
+        if (!is_decoration(child)) out.push_back(child);
     return out;
 }
+
+namespace {
+
+// The children in the order they lie on the screen, topmost first. Siblings are not clipped by
+// one another, so the later painter lies on top: children paint in the window manager's order,
+// except that one with WS_EX_TRANSPARENT paints after every sibling beneath it. The
+// transparent ones are thus on top, the first of them topmost; then the others, the last topmost.
+std::vector<HWND> drawn_topmost_first(HWND hwnd) {
+    std::vector<HWND> transparent, opaque;
+    for (HWND child = GetWindow(hwnd, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+        ((GetWindowLong(child, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0 ? transparent : opaque).push_back(child);
+    transparent.insert(transparent.end(), opaque.rbegin(), opaque.rend());
+    return transparent;
+}
+
+} // namespace
 
 std::vector<HWND> shown_top_levels() {
     std::vector<HWND> out;
@@ -243,12 +266,15 @@ HWND child_at(HWND hwnd, int x, int y, coords kind) {
     const std::int64_t sx = std::int64_t{x} + o.x, sy = std::int64_t{y} + o.y;
     if (sx < INT_MIN || sx > INT_MAX || sy < INT_MIN || sy > INT_MAX) return nullptr;
     const POINT p{static_cast<LONG>(sx), static_cast<LONG>(sy)};
-    // What the mouse would reach: the topmost shown child there that does not let the mouse
-    // through (a static without SS_NOTIFY does), else the topmost of those that do.
+    // What is seen there: the topmost shown child that does not let the mouse through (a static
+    // without SS_NOTIFY does), else the topmost of those that do; a text drawn over a picture
+    // is what is seen, not the picture under it.
     HWND first = nullptr;
-    for (HWND child : children_of(hwnd)) {
+    for (HWND child : drawn_topmost_first(hwnd)) {
         const RECT r = screen_rect(child);
-        if (!IsWindowVisible(child) || p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom) continue;
+        if (!IsWindowVisible(child) || is_decoration(child) || p.x < r.left || p.x >= r.right || p.y < r.top ||
+            p.y >= r.bottom)
+            continue;
         const LPARAM at =
             MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(p.x)), static_cast<WORD>(static_cast<SHORT>(p.y)));
         if (SendMessage(child, WM_NCHITTEST, 0, at) != HTTRANSPARENT) return child;

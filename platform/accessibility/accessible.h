@@ -71,12 +71,17 @@ state_set states_of(HWND hwnd);
 // Where the window is, in the given coordinates: the screen, its top-level window's client area,
 // or its parent's window rectangle. Nothing for a window that does not exist.
 std::optional<extents> extents_of(HWND hwnd, coords kind);
-// The child windows a reader sees, in the window manager's order (the order of tabbing).
+// Decoration: a picture or a plain strip with no text of its own that takes no clicks (the
+// notice's banner and its white strip). Readers are not shown it, as a web page's image with an
+// empty alternative text is not shown: it has nothing to say, and over it lies what does.
+bool is_decoration(HWND hwnd);
+// The child windows a reader sees, in the window manager's order (the order of tabbing), less
+// decoration.
 std::vector<HWND> children_of(HWND hwnd);
 // The top-level windows shown on the screen, oldest first: the application's children.
 std::vector<HWND> shown_top_levels();
-// The shown child at a point (in the given coordinates, taken as the window's own) as the mouse
-// finds it, or null where there is none.
+// The shown child at a point (in the given coordinates, taken as the window's own) as the eye
+// finds it: what is drawn on top there (decoration aside), or null where there is nothing.
 HWND child_at(HWND hwnd, int x, int y, coords kind);
 
 // Labels and links carry their text (what they draw, UTF-8); other windows none.

@@ -130,9 +130,10 @@ class ScreenReader(unittest.TestCase):
         self.assertEqual(dialog["screen"], [window["x"], window["y"], window["width"], window["height"]])
         self.assertEqual(dialog["window"], [0, 0, window["width"], window["height"]])
 
+        # The banner and the strip are decoration, not shown to readers.
         self.assertEqual([(c["role"], c["name"]) for c in dialog["children"]],
-                         [("image", ""), ("panel", ""), ("push button", "Next >"), ("label", MESSAGE)])
-        image, strip, button, label = dialog["children"]
+                         [("push button", "Next >"), ("label", MESSAGE)])
+        button, label = dialog["children"]
         self.assertEqual(label["text"], MESSAGE)
         self.assertEqual(label["characters"], len(MESSAGE))
         self.assertIn("Text", label["interfaces"])
@@ -142,12 +143,15 @@ class ScreenReader(unittest.TestCase):
             self.assertIn(state, button["states"])
         self.assertNotIn("focusable", label["states"])
         # Where the controls are drawn (96 dots per inch), in the window and on the screen.
-        for control, at in ((image, [0, 0, 450, 244]), (strip, [0, 245, 449, 41]), (button, [186, 254, 78, 24]),
-                            (label, [129, 26, 314, 133])):
+        for control, at in ((button, [186, 254, 78, 24]), (label, [129, 26, 314, 133])):
             self.assertEqual(control["window"], at, control["role"])
             self.assertEqual(control["screen"], [window["x"] + at[0], window["y"] + at[1], at[2], at[3]])
+        # The mouse finds what is drawn: the message over the banner, the button over the strip.
+        for (x, y), found in (((286, 92), {"name": MESSAGE, "role": "label"}),
+                              ((225, 266), {"name": "Next >", "role": "push button"}), ((20, 200), None)):
+            self.assertEqual(reader.ask("at", app="notice", x=window["x"] + x, y=window["y"] + y)["found"], found)
 
-        self.assertTrue(reader.ask("action", app="notice", path=[0, 2], index=0)["done"])
+        self.assertTrue(reader.ask("action", app="notice", path=[0, 0], index=0)["done"])
         self.assertEndsCleanly(proc, 0)
         # The objects are gone with the program: the events name the window in their data.
         events = self.events_until(reader, type="window:destroy", any_data="Warning")

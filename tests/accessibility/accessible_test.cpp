@@ -37,7 +37,8 @@ protected:
     }
 };
 
-TEST_F(NoticeTree, TheDialogAndItsFourControlsAsAReaderSeesThem) {
+// The banner and the white strip are decoration: a reader hears the message and the button.
+TEST_F(NoticeTree, TheDialogTheMessageAndTheButtonAsAReaderSeesThem) {
     const INT_PTR result = run({[&](HWND dialog) {
         EXPECT_EQ(shown_top_levels(), std::vector<HWND>{dialog});
         EXPECT_EQ(role_of(dialog), role::dialog);
@@ -54,13 +55,11 @@ TEST_F(NoticeTree, TheDialogAndItsFourControlsAsAReaderSeesThem) {
             const char* key;
         };
         const expected table[] = {
-            {role::image, "", false, {}, ""},
-            {role::panel, "", false, {}, ""},
             {role::push_button, "Next >", false, {state::focusable, state::focused, state::is_default}, "Alt+N"},
             {role::label, message_text, true, {}, ""},
         };
         const std::vector<HWND> kids = children_of(dialog);
-        ASSERT_EQ(kids.size(), 4u);
+        ASSERT_EQ(kids.size(), 2u);
         for (std::size_t i = 0; i < kids.size(); ++i) {
             SCOPED_TRACE(i);
             const expected& e = table[i];
@@ -76,11 +75,11 @@ TEST_F(NoticeTree, TheDialogAndItsFourControlsAsAReaderSeesThem) {
             EXPECT_EQ(key_binding_of(kids[i]), e.key);
             EXPECT_EQ(actions_of(kids[i]).size(), e.r == role::push_button ? 1u : 0u);
         }
-        EXPECT_STREQ(actions_of(kids[2])[0].name, "click");
+        EXPECT_STREQ(actions_of(kids[0])[0].name, "click");
 
         // Where each control is: in the dialog's client area (the desktop draws the frame), the
         // same relative to the parent, and on the screen where the dialog is centred.
-        const extents in_window[] = {{0, 0, 450, 244}, {0, 245, 449, 41}, {186, 254, 78, 24}, {129, 26, 314, 133}};
+        const extents in_window[] = {{186, 254, 78, 24}, {129, 26, 314, 133}};
         const extents dialog_on_screen{(1024 - 450) / 2, (768 - 284) / 2, 450, 284};
         EXPECT_EQ(extents_of(dialog, coords::screen), dialog_on_screen);
         EXPECT_EQ(extents_of(dialog, coords::window), (extents{0, 0, 450, 284}));
@@ -92,10 +91,12 @@ TEST_F(NoticeTree, TheDialogAndItsFourControlsAsAReaderSeesThem) {
             EXPECT_EQ(extents_of(kids[i], coords::screen),
                       (extents{dialog_on_screen.x + w.x, dialog_on_screen.y + w.y, w.width, w.height}));
         }
-        // A point finds the topmost shown control: the label lies over the banner, the banner first.
-        EXPECT_EQ(child_at(dialog, 200, 100, coords::window), kids[0]);
-        EXPECT_EQ(child_at(dialog, 200, 260, coords::window), kids[2]);
+        // A point finds what is drawn there: the message over the banner, the button over the
+        // strip, and nothing where only the strip is.
+        EXPECT_EQ(child_at(dialog, 200, 100, coords::window), kids[1]);
+        EXPECT_EQ(child_at(dialog, 225, 266, coords::window), kids[0]);
         EXPECT_EQ(child_at(dialog, 449, 283, coords::window), nullptr);
+        EXPECT_EQ(child_at(dialog, 20, 20, coords::window), nullptr);
         screen->press_key(id_of(dialog), VK_ESCAPE, 0x1B);
     }});
     EXPECT_EQ(result, IDCANCEL);
@@ -146,6 +147,50 @@ TEST_F(NoticeTree, TheButtonsActionEndsTheNoticeAsAClickDoes) {
 // ---- The mapping by class and style, on windows of every kind --------------------------------------
 
 class Mapping : public test::headless {};
+
+// Pictures and strips with no text that take no clicks are decoration, out of the readers'
+// tree; and a point finds what lies on top as drawn, whatever the order of the windows.
+TEST_F(Mapping, DecorationIsLeftOutAndAPointFindsWhatIsDrawnOnTop) {
+    const HWND top = make_top(400, 300, WS_POPUP | WS_VISIBLE);
+    struct row {
+        DWORD style;
+        const char* text;
+        bool decoration;
+    };
+    const row table[] = {
+        {0x000E /* SS_BITMAP */, "", true},
+        {SS_OWNERDRAW, "", true},
+        {SS_ICON, "", true},
+        {SS_WHITERECT, "", true},
+        {SS_BLACKFRAME, "", true},
+        {0x000E, "Company logo", false},
+        {0x000E | SS_NOTIFY, "", false},
+        {SS_WHITERECT | SS_NOTIFY, "", false},
+        {SS_LEFT, "", false},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(r.style);
+        const HWND w = make_child(top, "Static", {10, 10, 110, 40}, WS_VISIBLE | r.style, 0, 7, r.text);
+        EXPECT_EQ(is_decoration(w), r.decoration);
+        EXPECT_EQ(children_of(top).size(), r.decoration ? 0u : 1u);
+        DestroyWindow(w);
+    }
+    EXPECT_FALSE(is_decoration(top));
+
+    // A picture first, a button beneath a transparent label, the label last: as drawn, the label
+    // is over the picture and the button; a second transparent label made before it lies under it.
+    const HWND picture = make_child(top, "Static", {0, 0, 200, 200}, WS_VISIBLE | 0x000E, 0, 1, "");
+    const HWND under = make_child(top, "Static", {0, 0, 50, 50}, WS_VISIBLE | SS_LEFT, WS_EX_TRANSPARENT, 2, "under");
+    const HWND button = make_child(top, "Button", {100, 100, 180, 130}, WS_VISIBLE | BS_PUSHBUTTON, 0, 3, "OK");
+    const HWND over = make_child(top, "Static", {0, 0, 150, 150}, WS_VISIBLE | SS_LEFT, WS_EX_TRANSPARENT, 4, "over");
+    EXPECT_EQ(children_of(top), (std::vector<HWND>{under, button, over}));
+    EXPECT_EQ(child_at(top, 20, 20, coords::window), under); // transparent both: the first is topmost
+    EXPECT_EQ(child_at(top, 120, 80, coords::window), over);
+    EXPECT_EQ(child_at(top, 120, 120, coords::window), button);  // the button takes the mouse; the label does not
+    EXPECT_EQ(child_at(top, 190, 190, coords::window), nullptr); // only the picture
+    EXPECT_TRUE(is_decoration(picture));
+    DestroyWindow(top);
+}
 
 TEST_F(Mapping, RolesNamesAndKeysFollowClassAndStyle) {
     const HWND top = make_top(400, 300, WS_POPUP | WS_VISIBLE);

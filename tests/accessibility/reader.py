@@ -9,7 +9,8 @@ Commands: {"cmd": "listen", "events": [...]}, {"cmd": "wait-app", "name": N, "ti
 {"cmd": "tree", "app": N}, {"cmd": "wait-events", "until": {"type": T, "name": N, "detail1": D},
 "count": C, "timeout": T} (the events so far, once C of them match), {"cmd": "action", "app": N, "path": [i, ...],
 "index": I}, {"cmd": "keep-keys", "names": [...]} (a key listener, as a screen reader's, that keeps the keys
-named), {"cmd": "wait-keys", "count": C, "timeout": T} (the keys heard so far, once there are C)."""
+named), {"cmd": "wait-keys", "count": C, "timeout": T} (the keys heard so far, once there are C),
+{"cmd": "at", "app": N, "x": X, "y": Y} (what the app's first window has at a point of the screen)."""
 
 import json
 import select
@@ -114,6 +115,10 @@ def run(command):
         count = command.get("count", 1)
         found = wait_until(command.get("timeout", 10), lambda: sum(matches(e, want) for e in events) >= count)
         return {"found": found, "events": list(events)}
+    if cmd == "at":
+        window = find_app(command["app"]).getChildAtIndex(0)
+        found = window.queryComponent().getAccessibleAtPoint(command["x"], command["y"], pyatspi.DESKTOP_COORDS)
+        return {"found": None if found is None else {"name": found.name, "role": found.getRoleName()}}
     if cmd == "keep-keys":
         kept.update(command["names"])
         pyatspi.Registry.registerKeystrokeListener(on_key, mask=pyatspi.allModifiers(),
