@@ -35,6 +35,9 @@ notice_test_packages=(
     # The accessibility end-to-end tests: a private session bus, the desktop's accessibility bus
     # and registry, and a screen reader's client library for Debian's own Python.
     dbus-daemon at-spi2-core python3-pyatspi python3-dbus
+    # The screen reader itself, end to end: Orca and the speech service it speaks through (into
+    # ALSA's null device).
+    orca speech-dispatcher speech-dispatcher-audio-plugins
 )
 
 # Installs whatever of the given packages is missing; does nothing (and needs no network) when all are there.

@@ -1,0 +1,194 @@
+#!/usr/bin/python3
+"""End to end with Debian's real screen reader: Orca under Xvfb with openbox, on a private session
+bus with the desktop's accessibility bus and registry, its keys typed with xdotool. What Orca says
+is read from its debug file (the "SPEECH OUTPUT:" lines); speech-dispatcher's sound goes to ALSA's
+null device. Orca's own keys are its own (keypad Enter says the button and its key binding,
+Insert + keypad Enter the title, and the notice stays open), Orca reads the whole window, and
+Return, Alt+N and Escape still end the notice.
+
+    orca_e2e_test.py --notice PATH --probe PATH"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "x11"))
+from a11y_desktop import Desktop  # noqa: E402
+from x11_session import session  # noqa: E402
+
+CONFIG = {}
+# Generous limits on waiting for real programs (a screen reader starting, speaking), not timings.
+START_WAIT = 60
+SPEECH_WAIT = 20
+EXIT_WAIT = 5
+
+# Orca writes its debug file through an 8 KiB buffer; its customisation hook, which it loads at
+# start, reopens the file line-buffered so that the test can follow what it says.
+CUSTOMIZATIONS = """import orca.debug
+if orca.debug.debugFile is not None:
+    name = orca.debug.debugFile.name
+    orca.debug.debugFile.close()
+    orca.debug.debugFile = open(name, "a", buffering=1)
+"""
+
+
+class Orca:
+    """Orca on the desktop, with speech-dispatcher (which Orca starts) speaking into ALSA's null
+    device. Both are stopped by their PIDs."""
+
+    def __init__(self, desktop, scratch):
+        self.env = dict(desktop.env)
+        self.log = os.path.join(scratch, "orca.log")
+        prefs = os.path.join(scratch, ".local", "share", "orca")
+        os.makedirs(prefs, exist_ok=True)
+        with open(os.path.join(prefs, "orca-customizations.py"), "w", encoding="utf-8") as f:
+            f.write(CUSTOMIZATIONS)
+        with open(os.path.join(scratch, ".asoundrc"), "w", encoding="utf-8") as f:
+            f.write("pcm.!default { type null }\nctl.!default { type hw card 0 }\n")
+        speechd = os.path.join(scratch, "config", "speech-dispatcher")
+        os.makedirs(speechd, exist_ok=True)
+        with open(os.path.join(speechd, "speechd.conf"), "w", encoding="utf-8") as f:
+            f.write('AddModule "dummy" "sd_dummy" ""\nDefaultModule dummy\nAudioOutputMethod "alsa"\n')
+        self.env["XDG_CONFIG_HOME"] = os.path.join(scratch, "config")
+        self.runtime = self.env["XDG_RUNTIME_DIR"]
+        self.proc = subprocess.Popen(["orca", "--debug-file", self.log], env=self.env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+
+    def speech(self):
+        """Everything Orca has said so far, one utterance a line."""
+        try:
+            with open(self.log, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+        except FileNotFoundError:
+            return []
+        said = []
+        for chunk in text.split(" - SPEECH OUTPUT: '")[1:]:
+            end = chunk.find("'{")
+            end = chunk.find("' {") if end < 0 else end
+            said.append(chunk[:end] if end >= 0 else chunk.splitlines()[0])
+        return said
+
+    def wait_for(self, after, want, timeout=SPEECH_WAIT):
+        """The utterances after the first `after`, once one of them contains `want`."""
+        deadline = time.monotonic() + timeout
+        while True:
+            said = self.speech()[after:]
+            if any(want in s for s in said):
+                return said
+            if time.monotonic() > deadline:
+                raise AssertionError(f"Orca never said {want!r}; it said {said}")
+            time.sleep(0.05)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            # An idle Orca acts on the signal at its next event.
+            subprocess.run(["xdotool", "mousemove", "1", "1"], env=self.env, timeout=10)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        pid_file = os.path.join(self.runtime, "speech-dispatcher", "pid", "speech-dispatcher.pid")
+        try:
+            with open(pid_file, encoding="ascii") as f:
+                os.kill(int(f.read().strip()), signal.SIGTERM)
+        except (OSError, ValueError):
+            pass
+
+
+class ScreenReader(unittest.TestCase):
+    maxDiff = None
+
+    def setUp(self):
+        self.scratch = tempfile.mkdtemp(prefix="orca-e2e-")
+        self.addCleanup(shutil.rmtree, self.scratch, True)
+        x11 = session(CONFIG["probe"], wm="openbox")
+        self.server, self.probe = x11.__enter__()
+        self.addCleanup(x11.__exit__, None, None, None)
+        self.desktop = Desktop(self.server.display, self.scratch)
+        self.addCleanup(self.desktop.stop)
+        self.orca = Orca(self.desktop, self.scratch)
+        self.addCleanup(self.orca.stop)
+        self.orca.wait_for(0, "Screen reader on", START_WAIT)
+
+    def start_notice(self):
+        """The notice, once Orca has read it; and how many utterances there were then."""
+        before = len(self.orca.speech())
+        proc = subprocess.Popen([CONFIG["notice"]], env=self.desktop.env, cwd=self.scratch,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+        def finish():
+            if proc.poll() is None:
+                proc.kill()
+            proc.communicate()
+        self.addCleanup(finish)
+        self.probe.ask(f"window {proc.pid} 10")
+        said = self.orca.wait_for(before, "Next > push button")
+        self.assertIn("Warning dialog", " ".join(said))
+        return proc
+
+    def key(self, keys):
+        subprocess.run(["xdotool", "key", keys], env=self.desktop.env, check=True, timeout=10)
+
+    def say(self, keys, until):
+        """What Orca says on `keys`, up to what contains `until`."""
+        before = len(self.orca.speech())
+        self.key(keys)
+        return self.orca.wait_for(before, until)
+
+    def assertEnds(self, proc):
+        try:
+            _, err = proc.communicate(timeout=EXIT_WAIT)
+        except subprocess.TimeoutExpired:
+            self.fail("the notice did not end")
+        self.assertEqual(proc.returncode, 0)
+        self.assertEqual(err, "")
+
+    def test_orcas_keys_are_its_own_and_it_reads_the_window(self):
+        proc = self.start_notice()
+        # Keypad Enter is "where am I": the button and its key binding; the notice stays open.
+        said = self.say("KP_Enter", "Alt+N")
+        self.assertIn("Next > push button.", said)
+        # Insert + keypad Enter reads the title. (Another key between: the same key twice in a row
+        # is Orca's "more detail" double press.)
+        self.key("F12")
+        said = self.say("Insert+KP_Enter", "Warning")
+        self.assertIn("Warning", said)
+        # Flat review on (keypad minus), then keypad plus speaks the whole window: the title, the
+        # message and the button.
+        self.say("KP_Subtract", "Entering flat review")
+        said = " ".join(self.say("KP_Add", "Next > push button"))
+        self.assertIn("Warning dialog", said)
+        self.assertIn("The Corvantis will now be added", said)
+        self.assertIsNone(proc.poll(), "a key of Orca's reached the notice")
+        self.key("Return")
+        self.assertEnds(proc)
+
+    def test_the_notices_own_keys_still_end_it(self):
+        for keys in ("alt+n", "Escape"):
+            with self.subTest(keys=keys):
+                proc = self.start_notice()
+                self.key(keys)
+                self.assertEnds(proc)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--notice", required=True)
+    parser.add_argument("--probe", required=True)
+    args, rest = parser.parse_known_args()
+    CONFIG.update(notice=os.path.abspath(args.notice), probe=os.path.abspath(args.probe))
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
