@@ -4,7 +4,11 @@ the display may name the bus (the root's AT_SPI_BUS), and a session bus may hang
 does, the window shows, Escape ends the notice, and memory does not grow with what a peer leaves
 unread.
 
-    hostile_bus_test.py --notice PATH --probe PATH"""
+    hostile_bus_test.py --notice PATH --probe PATH [--growth-limit-mib N]
+
+What the notice may grow by while a peer floods it is 8 MiB by default (its queues are bounded
+well below); a sanitizer build keeps freed memory in quarantine and is given more, still far
+below the hundreds of MiB an unbounded queue reaches."""
 
 import argparse
 import os
@@ -30,8 +34,6 @@ CONFIG = {}
 # these tests catch block forever), not a timing.
 EXIT_WAIT = 5
 FLOOD_SECONDS = 20
-# What the notice may grow by while a peer floods it: its queues are bounded well below this.
-FLOOD_GROWTH_LIMIT = 8 << 20
 
 
 # ---- A D-Bus peer written by hand: just enough of the wire format to answer Hello and flood --------
@@ -256,7 +258,7 @@ class HostileBus(unittest.TestCase):
         print(f"\n  {bus.sent} calls sent; resident {start >> 10} KiB at the start, {peak >> 10} KiB at most",
               file=sys.stderr)
         self.assertGreater(bus.sent, 0)
-        self.assertLess(peak - start, FLOOD_GROWTH_LIMIT)
+        self.assertLess(peak - start, CONFIG["growth_limit"])
         self.assertEscapeEnds(proc)
 
 
@@ -264,8 +266,10 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--notice", required=True)
     parser.add_argument("--probe", required=True)
+    parser.add_argument("--growth-limit-mib", type=int, default=8)
     args, rest = parser.parse_known_args()
-    CONFIG.update(notice=os.path.abspath(args.notice), probe=os.path.abspath(args.probe))
+    CONFIG.update(notice=os.path.abspath(args.notice), probe=os.path.abspath(args.probe),
+                  growth_limit=args.growth_limit_mib << 20)
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
