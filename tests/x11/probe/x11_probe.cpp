@@ -614,7 +614,11 @@ std::string probe::cmd_wait_map(std::istringstream& args, bool mapped) {
     xcb_window_t w = 0;
     double timeout = 5;
     args >> w >> timeout;
-    const bool ok = wait_until(timeout, [&] { return windows_.count(w) != 0 && windows_[w].mapped == mapped; });
+    // A window destroyed meanwhile is unmapped: its unmapping and its end may come in one read.
+    const bool ok = wait_until(timeout, [&] {
+        const auto it = windows_.find(w);
+        return it == windows_.end() ? !mapped : it->second.mapped == mapped;
+    });
     return ok ? R"({"ok": true})" : R"({"ok": false})";
 }
 
