@@ -2,6 +2,9 @@
 #   notice_font_libs  FreeType, fontconfig and libpng (and what they need)
 #   notice_x11_libs   libxcb, its util libraries, and the key map libraries
 #   notice_dbus_lib   libdbus, for the accessibility bridge
+#   notice_xkb_lib    xkbcommon, which reads the keymaps of both displays
+#   notice_wayland_libs  libwayland-client and wayland-cursor, always shared (the compositor's
+#                     own protocol library, as every Wayland client uses it)
 #
 # With NOTICE_STATIC_HELPERS the util libraries come from their static archives. A dynamic
 # library costs a program start about a quarter of a millisecond on the machines this is
@@ -15,6 +18,12 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(XCB_CORE REQUIRED IMPORTED_TARGET xcb xcb-xkb xkbcommon xkbcommon-x11)
 pkg_check_modules(XCB_UTIL REQUIRED IMPORTED_TARGET xcb-icccm xcb-ewmh xcb-shm xcb-image xcb-cursor)
 pkg_check_modules(DBUS REQUIRED IMPORTED_TARGET dbus-1)
+pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
+pkg_check_modules(WAYLAND REQUIRED IMPORTED_TARGET wayland-client wayland-cursor)
+pkg_check_modules(WAYLAND_TOOLS REQUIRED wayland-scanner wayland-protocols>=1.31)
+# The protocol glue is generated at build time: the scanner, and where the descriptions are.
+pkg_get_variable(wayland_scanner wayland-scanner wayland_scanner)
+pkg_get_variable(wayland_protocols_dir wayland-protocols pkgdatadir)
 find_package(PNG REQUIRED)
 
 # `out` is set to the static archives of `names`, in the order given (users before what they use).
@@ -30,6 +39,10 @@ endfunction()
 add_library(notice_font_libs INTERFACE)
 add_library(notice_x11_libs INTERFACE)
 add_library(notice_dbus_lib INTERFACE)
+add_library(notice_xkb_lib INTERFACE)
+target_link_libraries(notice_xkb_lib INTERFACE PkgConfig::XKBCOMMON)
+add_library(notice_wayland_libs INTERFACE)
+target_link_libraries(notice_wayland_libs INTERFACE PkgConfig::WAYLAND)
 if(NOTICE_STATIC_HELPERS)
   notice_static_archives(font_archives fontconfig expat freetype png16 brotlidec brotlicommon z)
   target_include_directories(notice_font_libs SYSTEM INTERFACE ${FONTCONFIG_INCLUDE_DIRS} ${FREETYPE_INCLUDE_DIRS}

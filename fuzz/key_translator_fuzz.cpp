@@ -8,7 +8,7 @@
 // bits 6-7 the options), then four bytes per event: key code, core state (little-endian), and
 // bit 0 of the last byte for a press.
 #include "fuzz/check.h"
-#include "platform/display/x11/key_translator.h"
+#include "platform/display/key_translator.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-using display::x11::key_info;
-using display::x11::key_translator;
+using display::key_info;
+using display::key_translator;
 
 namespace {
 

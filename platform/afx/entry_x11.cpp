@@ -1,17 +1,18 @@
-// The process entry of a program on this platform: it connects to the desktop's display, then
-// hands over to the framework as the platform's start-up does, its windows readable by the
-// desktop's screen readers.
+// The process entry of a program on this platform: it connects to the desktop's display (Wayland
+// or X11), then hands over to the framework as the platform's start-up does, its windows readable
+// by the desktop's screen readers.
 #include "platform/accessibility/bridge.h"
 #include "platform/afx/afxwin.h"
+#include "platform/display/backend.h"
+#include "platform/display/desktop_display.h"
 #include "platform/display/x11/process_start.h"
-#include "platform/display/x11/x11_display.h"
 #include "platform/user/start.h"
 
 int main(int argc, char** argv) {
     display::x11::open_standard_descriptors();
     return display::x11::run_with_enough_stack([&] {
         user::start();
-        if (!display::install_x11()) return 1;
+        if (!display::install_desktop_display()) return 1;
         std::string command_line = AfxCommandLineFrom(argc, argv);
         int code;
         {

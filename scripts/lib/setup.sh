@@ -8,6 +8,9 @@ notice_packages=(
     # The X11 display backend and its key maps.
     libxcb1-dev libxcb-icccm4-dev libxcb-ewmh-dev libxcb-shm0-dev libxcb-image0-dev libxcb-cursor-dev
     libxcb-xkb-dev libxkbcommon-x11-dev libxkbcommon-dev xkb-data
+    # The Wayland display backend: the client and cursor libraries, and the protocol descriptions
+    # its glue is generated from at build time.
+    libwayland-dev libwayland-bin wayland-protocols
     # Release programs link these static archives too (cmake/helper_libraries.cmake).
     libexpat1-dev libbrotli-dev zlib1g-dev libxcb-render0-dev libxcb-render-util0-dev libxcb-util-dev
     # ShellExecute hands links and documents to the desktop's opener.
@@ -38,6 +41,9 @@ notice_test_packages=(
     # The screen reader itself, end to end: Orca and the speech service it speaks through (into
     # ALSA's null device).
     orca speech-dispatcher speech-dispatcher-audio-plugins
+    # The Wayland end-to-end tests: a headless compositor, its control and screenshot tools, and
+    # setpriv (util-linux) to run it as an unprivileged user.
+    sway grim util-linux
 )
 
 # Installs whatever of the given packages is missing; does nothing (and needs no network) when all are there.

@@ -1,6 +1,6 @@
 // Key translation on real keymaps compiled from the system's XKB data, as the server would
 // hand them over: which virtual key, scan code, character and modifiers each key event becomes.
-#include "platform/display/x11/key_translator.h"
+#include "platform/display/key_translator.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 namespace {
 
+using display::key_translator;
 using display::modifier;
-using display::x11::key_translator;
 
 // Core protocol state bits of a key event.
 constexpr std::uint16_t shift = 1, lock = 2, control = 4, mod1 = 8, mod5 = 0x80;

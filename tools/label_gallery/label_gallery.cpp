@@ -3,9 +3,9 @@
 // on the headless display (at 96 DPI unless told), writes what the window shows once the blinking
 // label has shown its text (its first tick, half a second in), and ends.
 #include "platform/accessibility/bridge.h"
+#include "platform/display/desktop_display.h"
 #include "platform/display/headless/headless_display.h"
 #include "platform/display/x11/process_start.h"
-#include "platform/display/x11/x11_display.h"
 #include "platform/gdi/png_writer.h"
 #include "platform/user/start.h"
 #include "tools/label_gallery/gallery_window.h"
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     }
     display::x11::open_standard_descriptors();
     return display::x11::run_with_enough_stack([&] {
-        if (!display::install_x11()) return 1;
+        if (!display::install_desktop_display()) return 1;
         int code;
         {
             const accessibility::bridge readers;

@@ -2,8 +2,8 @@
 // layout, and which keys are down, so that auto-repeat can be told from a fresh press.
 #pragma once
 
+#include "platform/display/key_translator.h"
 #include "platform/display/x11/connection.h"
-#include "platform/display/x11/key_translator.h"
 
 #include <bitset>
 #include <memory>

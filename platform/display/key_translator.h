@@ -1,6 +1,7 @@
-// Turns a key event (key code and the modifier state the server reported with it) into what the
+// Turns a key event (key code and the modifier state the display reported with it) into what the
 // window manager wants: the key's virtual key and scan code, the character it types, and the
-// modifiers held.
+// modifiers held. X11 and Wayland both hand over XKB keymaps and evdev key codes, so both
+// displays translate keys here.
 // It works on any xkbcommon keymap, so tests can build one from names without a server.
 #pragma once
 
@@ -12,7 +13,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace display::x11 {
+namespace display {
 
 struct key_info {
     unsigned virtual_key = 0;
@@ -22,6 +23,12 @@ struct key_info {
     modifier modifiers = modifier::none;
 };
 
+// The real modifiers (the low eight) and the group (two bits) as an X key event carries them;
+// a Wayland compositor reports the same masks of the same keymap, unpacked.
+constexpr std::uint16_t core_state_of(std::uint32_t effective_mods, std::uint32_t group) {
+    return static_cast<std::uint16_t>((effective_mods & 0xFF) | ((group & 0x3) << 13));
+}
+
 class key_translator {
 public:
     explicit key_translator(xkb_keymap* keymap); // takes its own reference
@@ -29,10 +36,11 @@ public:
     key_translator(const key_translator&) = delete;
     key_translator& operator=(const key_translator&) = delete;
 
-    // `core_state` is the state field of the X key event: the modifiers and group in effect
-    // before this key. The reported modifiers are those in effect after it, so that Alt's own
+    // `core_state` is packed as the state field of an X key event (core_state_of): the modifiers
+    // and group in effect before this key. The reported modifiers are those in effect after it, so that Alt's own
     // press already counts as Alt held. Nothing for keys the platform has no code for.
     std::optional<key_info> translate(xkb_keycode_t code, std::uint16_t core_state, bool down);
+    xkb_keymap* keymap() const { return keymap_; }
 
 private:
     modifier modifiers_of(xkb_state* s) const;
@@ -43,4 +51,4 @@ private:
     xkb_mod_index_t shift_, control_, alt_;
 };
 
-} // namespace display::x11
+} // namespace display

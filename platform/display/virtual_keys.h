@@ -3,7 +3,7 @@
 
 #include <xkbcommon/xkbcommon.h>
 
-namespace display::x11 {
+namespace display {
 
 // The virtual key of the key whose unshifted symbol is `sym`; 0 for keys the platform has no
 // code for.
@@ -11,4 +11,4 @@ unsigned virtual_key_of(xkb_keysym_t sym);
 // The Windows-1252 byte for `c`; 0 when the code page has none.
 char windows_1252_of(char32_t c);
 
-} // namespace display::x11
+} // namespace display

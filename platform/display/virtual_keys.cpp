@@ -1,10 +1,10 @@
-#include "platform/display/x11/virtual_keys.h"
+#include "platform/display/virtual_keys.h"
 
 #include "platform/gdi/code_page.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
-namespace display::x11 {
+namespace display {
 
 namespace {
 
@@ -65,4 +65,4 @@ char windows_1252_of(char32_t c) {
     return 0;
 }
 
-} // namespace display::x11
+} // namespace display

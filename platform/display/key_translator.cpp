@@ -1,10 +1,10 @@
-#include "platform/display/x11/key_translator.h"
+#include "platform/display/key_translator.h"
 
-#include "platform/display/x11/virtual_keys.h"
+#include "platform/display/virtual_keys.h"
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
-namespace display::x11 {
+namespace display {
 
 key_translator::key_translator(xkb_keymap* keymap)
     : keymap_(xkb_keymap_ref(keymap)), state_(xkb_state_new(keymap)), own_state_(xkb_state_new(keymap)),
@@ -73,4 +73,4 @@ std::optional<key_info> key_translator::translate(xkb_keycode_t code, std::uint1
     return k;
 }
 
-} // namespace display::x11
+} // namespace display

@@ -1,0 +1,56 @@
+// What the Wayland backend believes of the numbers a compositor sends: output scales, sizes,
+// key repeat settings, pointer buttons and keymaps. A compositor is another program, and any of
+// these may be zero, negative or absurd; each is turned here into a value the platform can live
+// with, by pure functions the tests and the fuzz target call directly.
+#pragma once
+
+#include "platform/gdi/win_types.h"
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace display::wayland {
+
+// Output scales the platform draws at: a scale of 0 or below is 1, one above the largest is the
+// largest (a dialog at 8 times 96 DPI is already larger than any screen sold).
+inline constexpr int largest_scale = 8;
+int believable_scale(std::int32_t scale);
+// The platform's DPI at an output scale, as Xft.dpi says it on X11.
+int dpi_at_scale(int scale);
+
+// The screen as the program measures it, in its own pixels, from an output's current mode;
+// nothing when the mode is not a believable size.
+std::optional<RECT> screen_of_mode(std::int32_t width, std::int32_t height);
+
+// The size of the buffer that carries `pixels` (a side of the program's surface) at `scale`: the
+// compositor takes only whole multiples of the scale, so a side is rounded up to one.
+int buffer_side(int pixels, int scale);
+
+// Key repeat as wl_keyboard.repeat_info gives it: characters a second and the delay before the
+// first repeat. Nothing when the compositor turns repeat off (a rate of 0) or says nonsense.
+struct repeat_timing {
+    std::chrono::milliseconds delay;
+    std::chrono::milliseconds interval;
+};
+std::optional<repeat_timing> repeat_of(std::int32_t rate, std::int32_t delay_ms);
+
+// The platform's button (1 left, 2 middle, 3 right) for a Linux input button code; 0 for the
+// others, which the window manager has no use for.
+int button_of(std::uint32_t linux_code);
+
+// A position in surface coordinates (24.8 fixed point) as a pixel of the program's surface at
+// `scale`, clamped to what an int holds.
+int surface_pixel(std::int32_t fixed, int scale);
+
+// The largest keymap the backend reads: a full keymap of every layout is about 100 KiB, so
+// one a hundred times larger is not a keymap.
+inline constexpr std::uint32_t largest_keymap = 16u << 20;
+// Reads the keymap the compositor passed as a file (`fd`, `size` bytes as it says), without
+// mapping it: a file shorter than the compositor claims gives what is there, never a fault.
+// Nothing for a size of 0, one past largest_keymap, or a file that cannot be read. The
+// descriptor stays the caller's.
+std::optional<std::string> read_keymap_text(int fd, std::uint32_t size);
+
+} // namespace display::wayland

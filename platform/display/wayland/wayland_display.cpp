@@ -1,0 +1,312 @@
+#include "platform/display/wayland/wayland_display.h"
+
+#include "platform/display/wayland/compositor_values.h"
+#include "platform/display/wayland/keyboard.h"
+#include "platform/display/wayland/pointer.h"
+#include "platform/display/wayland/wayland_state.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+
+namespace display {
+
+namespace wayland {
+
+namespace {
+
+class wayland_display final : public backend {
+public:
+    explicit wayland_display(std::unique_ptr<wayland_state> s) : s_(std::move(s)) {}
+    ~wayland_display() override {
+        s_->windows.clear();
+        forget_globals(*s_);
+        if (!lost_) wl_display_roundtrip(s_->display);
+        wl_display_disconnect(s_->display);
+    }
+
+    int dpi() const override { return dpi_at_scale(s_->scale); }
+    RECT screen() const override;
+    // The compositor places windows and tells nothing of panels: the work area is the screen.
+    RECT work_area() const override { return screen(); }
+
+    void create_window(window_id id, const window_traits& traits) override;
+    void destroy_window(window_id id) override;
+    void show_window(window_id id, bool visible) override;
+    void move_window(window_id id, const RECT& frame) override;
+    void set_title(window_id id, const std::string& title) override;
+    // The compositor gives the keyboard to new windows itself; a client cannot take it.
+    void activate(window_id) override {}
+    void set_cursor(window_id id, cursor_shape shape) override;
+    void present(window_id id, const gdi::surface& pixels, const gdi::region& dirty) override;
+
+    clock::time_point now() const override { return clock::now(); }
+    std::optional<event> wait_event(std::optional<clock::time_point> deadline) override;
+    std::optional<event> poll_event() override;
+
+    void add_wait_source(wait_source* source) override {
+        if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
+    }
+    void remove_wait_source(wait_source* source) override { std::erase(sources_, source); }
+
+private:
+    void finish_start();
+    // Reads and dispatches what the compositor sent; `wait` blocks until something comes, the
+    // deadline passes or a source is ready. False once the connection is gone.
+    bool receive(std::optional<clock::time_point> wake, std::vector<pollfd>& fds);
+    void note_loss();
+    std::optional<clock::time_point> next_repeat() const;
+    void run_repeats();
+    bool run_sources(const std::vector<pollfd>& polled, bool woken);
+    std::optional<event> pop();
+
+    std::unique_ptr<wayland_state> s_;
+    bool lost_ = false;
+    std::vector<wait_source*> sources_;
+};
+
+RECT wayland_display::screen() const {
+    for (const auto& out : s_->outputs)
+        if (out->screen) return *out->screen;
+    return {0, 0, 1024, 768};
+}
+
+void wayland_display::create_window(window_id id, const window_traits& traits) {
+    auto w = std::make_unique<toplevel>();
+    w->s = s_.get();
+    w->id = id;
+    w->traits = traits;
+    w->surface = wl_compositor_create_surface(s_->compositor);
+    s_->windows[id] = std::move(w);
+}
+
+void wayland_display::destroy_window(window_id id) {
+    toplevel* w = s_->find_id(id);
+    if (w == nullptr) return;
+    for (auto& seat : s_->seats) {
+        if (seat->keys) seat->keys->forget(id);
+        if (seat->mouse) seat->mouse->forget(id);
+    }
+    s_->windows.erase(id);
+    std::erase_if(s_->queue, [&](const event& e) { return e.window == id; });
+}
+
+void wayland_display::show_window(window_id id, bool visible) {
+    toplevel* w = s_->find_id(id);
+    if (w == nullptr) return;
+    if (visible) show_toplevel(*w);
+    else hide_toplevel(*w);
+}
+
+void wayland_display::move_window(window_id id, const RECT& frame) {
+    // Where a window is, is the compositor's to say; only a new size matters.
+    toplevel* w = s_->find_id(id);
+    if (w == nullptr) return;
+    w->traits.frame = frame;
+    set_fixed_size(*w);
+}
+
+void wayland_display::set_title(window_id id, const std::string& title) {
+    toplevel* w = s_->find_id(id);
+    if (w == nullptr) return;
+    w->traits.title = title;
+    if (w->role != nullptr) xdg_toplevel_set_title(w->role, title.c_str());
+    w->chrome_state.title = title;
+    update_frame(*w);
+}
+
+void wayland_display::set_cursor(window_id id, cursor_shape shape) {
+    toplevel* w = s_->find_id(id);
+    if (w == nullptr || w->cursor == shape) return;
+    w->cursor = shape;
+    for (auto& seat : s_->seats)
+        if (seat->mouse) seat->mouse->cursor_changed(*w);
+}
+
+void wayland_display::present(window_id id, const gdi::surface& pixels, const gdi::region& dirty) {
+    if (toplevel* w = s_->find_id(id)) present_frame(*w, pixels, dirty);
+}
+
+// The keymaps are compiled once the program first has nothing to do: keys wait in the socket
+// meanwhile.
+void wayland_display::finish_start() {
+    s_->started = true;
+    for (auto& seat : s_->seats)
+        if (seat->keys) seat->keys->load();
+}
+
+void wayland_display::note_loss() {
+    if (lost_) return;
+    lost_ = true;
+    s_->queue.clear();
+    // A protocol error is a fault of ours, worth its line; a compositor that went away is said by
+    // the window manager.
+    if (wl_display_get_error(s_->display) == EPROTO) {
+        const wl_interface* interface = nullptr;
+        std::uint32_t id = 0;
+        const std::uint32_t code = wl_display_get_protocol_error(s_->display, &interface, &id);
+        std::fprintf(stderr, "%s: Wayland protocol error %u on %s@%u\n", program_invocation_short_name, code,
+                     interface != nullptr ? interface->name : "?", id);
+    }
+}
+
+std::optional<event> wayland_display::pop() {
+    if (s_->queue.empty()) return std::nullopt;
+    event e = s_->queue.front();
+    s_->queue.pop_front();
+    return e;
+}
+
+std::optional<clock::time_point> wayland_display::next_repeat() const {
+    std::optional<clock::time_point> next;
+    for (const auto& seat : s_->seats)
+        if (seat->keys)
+            if (auto t = seat->keys->next_repeat(); t && (!next || *t < *next)) next = t;
+    return next;
+}
+
+void wayland_display::run_repeats() {
+    const auto now = s_->now();
+    for (auto& seat : s_->seats)
+        if (seat->keys) seat->keys->repeat(now);
+}
+
+bool wayland_display::receive(std::optional<clock::time_point> wake, std::vector<pollfd>& fds) {
+    wl_display* d = s_->display;
+    // Events already read are dispatched before the connection may be read again.
+    while (wl_display_prepare_read(d) != 0)
+        if (wl_display_dispatch_pending(d) < 0) return false;
+    if (!s_->queue.empty()) {
+        wl_display_cancel_read(d);
+        return true;
+    }
+    short display_events = POLLIN;
+    if (wl_display_flush(d) < 0) {
+        if (errno != EAGAIN) {
+            wl_display_cancel_read(d);
+            return false;
+        }
+        display_events |= POLLOUT; // the socket is full: send the rest as it drains
+    }
+    fds[0] = {wl_display_get_fd(d), display_events, 0};
+    int timeout = -1;
+    if (wake) {
+        const auto left = *wake - clock::now();
+        // Rounded up: waking a little early would only mean a second, empty wait.
+        const auto ms = std::chrono::ceil<std::chrono::milliseconds>(std::max(left, clock::duration::zero())).count();
+        timeout = static_cast<int>(std::min<long long>(ms, INT_MAX));
+    }
+    if (poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) {
+        wl_display_cancel_read(d);
+        return false;
+    }
+    if ((fds[0].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+        if (wl_display_read_events(d) < 0) return false;
+    } else {
+        wl_display_cancel_read(d);
+    }
+    return wl_display_dispatch_pending(d) >= 0;
+}
+
+std::optional<event> wayland_display::poll_event() {
+    if (s_->queue.empty() && !lost_) {
+        std::vector<pollfd> fds(1);
+        if (!receive(clock::now(), fds)) {
+            note_loss();
+            return event{event::type::connection_lost};
+        }
+    }
+    return pop();
+}
+
+std::optional<event> wayland_display::wait_event(std::optional<clock::time_point> deadline) {
+    if (!s_->started) finish_start();
+    for (;;) {
+        run_repeats();
+        if (auto e = pop()) return e;
+        if (lost_) return event{event::type::connection_lost};
+        std::vector<pollfd> fds(1);
+        std::optional<clock::time_point> wake = deadline;
+        if (auto r = next_repeat(); r && (!wake || *r < *wake)) wake = r;
+        bool busy = false;
+        for (wait_source* source : sources_) {
+            const wait_source::interest want = source->wanted();
+            fds.push_back({want.fd, want.fd >= 0 ? want.events : short{0}, 0});
+            if (want.deadline && (!wake || *want.deadline < *wake)) wake = want.deadline;
+            busy = busy || want.ready;
+        }
+        if (busy) {
+            run_sources(fds, false);
+            return std::nullopt;
+        }
+        if (deadline && *deadline <= clock::now()) return std::nullopt;
+        if (!receive(wake, fds)) {
+            note_loss();
+            return event{event::type::connection_lost};
+        }
+        if (!s_->queue.empty()) continue;
+        if (run_sources(fds, true)) return std::nullopt;
+    }
+}
+
+// Runs the sources whose descriptor is ready, whose deadline has come or which have work in hand
+// (the same order as `polled`, after the display's own entry); true when any ran.
+bool wayland_display::run_sources(const std::vector<pollfd>& polled, bool woken) {
+    // A source may add or remove sources while it runs: only those still there are run.
+    const std::vector<wait_source*> sources = sources_;
+    const auto now = clock::now();
+    bool ran = false;
+    for (std::size_t i = 0; i < sources.size() && i + 1 < polled.size(); ++i) {
+        wait_source* source = sources[i];
+        if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) continue;
+        const wait_source::interest want = source->wanted();
+        const short revents = woken ? polled[i + 1].revents : short{0};
+        if (revents == 0 && !want.ready && !(want.deadline && *want.deadline <= now)) continue;
+        source->run(revents);
+        ran = true;
+    }
+    return ran;
+}
+
+} // namespace
+
+} // namespace wayland
+
+std::unique_ptr<backend> connect_wayland(std::string& error) {
+    using namespace wayland;
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (name == nullptr || *name == '\0') {
+        error = "no Wayland display: WAYLAND_DISPLAY is not set";
+        return nullptr;
+    }
+    auto s = std::make_unique<wayland_state>();
+    s->display = wl_display_connect(nullptr);
+    if (s->display == nullptr) {
+        error = std::string("cannot connect to the Wayland display \"") + name + "\"";
+        return nullptr;
+    }
+    listen_to_registry(*s);
+    // The globals, then what the new ones say of themselves (outputs their scale, seats their
+    // devices): two round trips.
+    bool ok = wl_display_roundtrip(s->display) >= 0 && wl_display_roundtrip(s->display) >= 0;
+    if (ok && (s->compositor == nullptr || s->shm == nullptr || s->wm_base == nullptr)) {
+        error = std::string("the Wayland display \"") + name + "\" offers no xdg-shell windows";
+        ok = false;
+    } else if (!ok) {
+        error = std::string("the connection to the Wayland display \"") + name + "\" broke while starting";
+    }
+    if (!ok) {
+        s->windows.clear();
+        forget_globals(*s);
+        wl_display_disconnect(s->display);
+        return nullptr;
+    }
+    for (const auto& out : s->outputs) s->scale = std::max(s->scale, out->scale);
+    return std::make_unique<wayland_display>(std::move(s));
+}
+
+} // namespace display

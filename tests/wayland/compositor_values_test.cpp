@@ -1,0 +1,127 @@
+// What the Wayland backend believes of the numbers a compositor sends: every value, however
+// absurd, becomes one the platform can draw and wait with.
+#include "platform/display/wayland/compositor_values.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace display::wayland;
+using std::chrono::milliseconds;
+
+TEST(CompositorValues, ScalesBecomeDpisWithinReason) {
+    struct row {
+        std::int32_t scale;
+        int believed;
+        int dpi;
+    };
+    // clang-format off
+    const row rows[] = {
+        {1, 1, 96},   {2, 2, 192},  {3, 3, 288},
+        {0, 1, 96},   {-2, 1, 96},  {INT32_MIN, 1, 96},
+        {1000, 8, 768}, {INT32_MAX, 8, 768},
+    };
+    // clang-format on
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.scale);
+        EXPECT_EQ(believable_scale(r.scale), r.believed);
+        EXPECT_EQ(dpi_at_scale(r.scale), r.dpi);
+    }
+}
+
+TEST(CompositorValues, OnlyBelievableModesAreAScreen) {
+    const auto screen = screen_of_mode(1024, 768);
+    ASSERT_TRUE(screen.has_value());
+    EXPECT_EQ(screen->right, 1024);
+    EXPECT_EQ(screen->bottom, 768);
+    EXPECT_EQ(screen->left | screen->top, 0);
+    for (auto [w, h] : {std::pair{0, 768}, {1024, 0}, {-1024, 768}, {100000, 768}, {1024, INT32_MAX}})
+        EXPECT_FALSE(screen_of_mode(w, h).has_value()) << w << " x " << h;
+}
+
+TEST(CompositorValues, BufferSidesAreWholeMultiplesOfTheScale) {
+    EXPECT_EQ(buffer_side(450, 1), 450);
+    EXPECT_EQ(buffer_side(900, 2), 900);
+    EXPECT_EQ(buffer_side(901, 2), 902);
+    EXPECT_EQ(buffer_side(1, 3), 3);
+    EXPECT_EQ(buffer_side(0, 2), 2);     // never an empty buffer
+    EXPECT_EQ(buffer_side(451, 0), 451); // a scale of 0 is 1
+}
+
+TEST(CompositorValues, KeyRepeatIsOffOrWithinReason) {
+    struct row {
+        std::int32_t rate, delay;
+        bool on;
+        milliseconds wait, interval;
+    };
+    // clang-format off
+    const row rows[] = {
+        {25, 600, true, milliseconds(600), milliseconds(40)},
+        {0, 600, false, {}, {}},            // the compositor turns repeat off
+        {-5, 600, false, {}, {}},
+        {25, -1, false, {}, {}},
+        {INT32_MAX, 0, true, milliseconds(0), milliseconds(1)},
+        {1, INT32_MAX, true, milliseconds(10000), milliseconds(1000)},
+    };
+    // clang-format on
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.rate) + " a second after " + std::to_string(r.delay) + " ms");
+        const auto t = repeat_of(r.rate, r.delay);
+        ASSERT_EQ(t.has_value(), r.on);
+        if (!t) continue;
+        EXPECT_EQ(t->delay, r.wait);
+        EXPECT_EQ(t->interval, r.interval);
+    }
+}
+
+TEST(CompositorValues, ButtonsAndPositions) {
+    EXPECT_EQ(button_of(0x110), 1);
+    EXPECT_EQ(button_of(0x111), 3);
+    EXPECT_EQ(button_of(0x112), 2);
+    EXPECT_EQ(button_of(0x113), 0); // side buttons
+    EXPECT_EQ(button_of(0xFFFFFFFF), 0);
+
+    EXPECT_EQ(surface_pixel(10 * 256 + 128, 1), 10);
+    EXPECT_EQ(surface_pixel(10 * 256 + 128, 2), 21);
+    EXPECT_EQ(surface_pixel(-128, 1), -1); // just left of the surface is outside it
+    EXPECT_EQ(surface_pixel(INT32_MAX, 1000), INT32_MAX / 256 * 8 + 7);
+    EXPECT_EQ(surface_pixel(INT32_MIN, 8), INT32_MIN / 256 * 8);
+}
+
+struct memory_file {
+    explicit memory_file(const std::string& content) : fd(memfd_create("keymap", MFD_CLOEXEC)) {
+        if (fd >= 0 && !content.empty()) {
+            EXPECT_EQ(write(fd, content.data(), content.size()), ssize_t(content.size()));
+        }
+    }
+    ~memory_file() {
+        if (fd >= 0) close(fd);
+    }
+    int fd;
+};
+
+TEST(CompositorValues, KeymapFilesAreReadAsFarAsTheyGoAndNoFurther) {
+    const std::string text = "xkb_keymap { };";
+    const memory_file whole(text + '\0');
+    EXPECT_EQ(read_keymap_text(whole.fd, static_cast<std::uint32_t>(text.size() + 1)), text); // the NUL goes
+
+    const memory_file short_file(text);
+    // A compositor that claims more than the file holds: what is there, never a fault.
+    EXPECT_EQ(read_keymap_text(short_file.fd, 4096), text);
+    EXPECT_EQ(read_keymap_text(short_file.fd, 3), "xkb");
+
+    const memory_file empty("");
+    EXPECT_FALSE(read_keymap_text(empty.fd, 4096).has_value());
+    EXPECT_FALSE(read_keymap_text(whole.fd, 0).has_value());
+    EXPECT_FALSE(read_keymap_text(whole.fd, largest_keymap + 1).has_value()); // larger than memory allows
+    EXPECT_FALSE(read_keymap_text(-1, 100).has_value());
+    const memory_file nuls(std::string(64, '\0'));
+    EXPECT_FALSE(read_keymap_text(nuls.fd, 64).has_value());
+}
+
+} // namespace

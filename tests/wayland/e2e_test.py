@@ -1,0 +1,199 @@
+"""End-to-end tests of the notice on a Wayland desktop: the real program under a private headless
+sway, driven by a virtual keyboard and pointer and checked through sway's own window tree and
+screenshots. They show what a user sees: a native window (not one through Xwayland) with its
+title and size, floating; the pixels the program draws; each way of ending it; and the end of the
+compositor under it."""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sway_session import Sway  # noqa: E402
+
+ARGS = None
+# The notice's client area at 96 DPI, and where its "Next >" button is in it.
+SIZE = (450, 284)
+NEXT_BUTTON = (225, 266)
+
+
+class Notice:
+    def __init__(self, sway, env_changes=None):
+        env = dict(sway.env)
+        # A sanitizer build's settings reach the program; the suppressions it used are not listed
+        # on stderr, which must stay empty.
+        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if key in os.environ:
+                env[key] = os.environ[key]
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "print_suppressions=0"]))
+        env.update(env_changes or {})
+        env = {k: v for k, v in env.items() if v is not None}
+        self.proc = subprocess.Popen([os.path.join(ARGS.bin, "notice")], env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+
+    def wait(self, timeout=10):
+        try:
+            out, err = self.proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None, ""
+        return self.proc.returncode, err
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.communicate()
+
+
+class AtScale(unittest.TestCase):
+    scale = 1
+
+    @classmethod
+    def setUpClass(cls):
+        cls.sway = Sway(ARGS.input, scale=cls.scale)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sway.stop()
+
+    def show(self):
+        """Starts the notice and waits until its window is on the screen as the program drew it:
+        sway lists a window before it has drawn it where the tree says (and before input goes
+        there), so the test looks at the screen itself, with a generous deadline."""
+        notice = Notice(self.sway)
+        self.addCleanup(notice.stop)
+        view = self.sway.wait_for_view("notice")
+        self.assertIsNotNone(view, "the notice's window did not appear with the keyboard focus")
+        deadline = time.monotonic() + 10
+        while True:
+            self.shown = self.compare_with_snapshot(view)
+            if self.shown.get("differing") == 0 or time.monotonic() > deadline:
+                return notice, view
+            view = self.sway.wait_for_view("notice") or view
+
+    @classmethod
+    def snapshot(cls):
+        if not hasattr(cls, "expected"):
+            path = os.path.join(tempfile.mkdtemp(prefix="wl-d-"), "expected.png")
+            subprocess.run([os.path.join(ARGS.bin, "notice-snapshot"), path, "--dpi", str(96 * cls.scale)],
+                           check=True, capture_output=True)
+            cls.expected = path
+        return cls.expected
+
+    def compare_with_snapshot(self, view):
+        expected = self.snapshot()
+        actual = expected.replace("expected", "actual")
+        rect, inner = view["rect"], view["window_rect"]
+        self.sway.screenshot(actual, rect["x"] + inner["x"], rect["y"] + inner["y"], inner["width"],
+                             inner["height"])
+        out = subprocess.run([ARGS.compare, expected, actual], capture_output=True, text=True)
+        result = json.loads(out.stdout)
+        result["where"] = os.path.dirname(expected)
+        return result
+
+    def assert_pixels_are_the_snapshot(self):
+        result = self.shown
+        self.assertNotIn("error", result, result)
+        self.assertEqual(result["differing"], 0, result)
+        # The compositor takes whole logical pixels: a side of an odd number of pixels at scale 2
+        # is one pixel longer on the screen, and that pixel repeats the window's edge.
+        rounded = [-(-side // self.scale) * self.scale for side in (result["width"], result["height"])]
+        self.assertEqual(result["actual"], rounded, result)
+
+
+class AtScaleOne(AtScale):
+    def test_the_window_is_native_floating_titled_and_of_its_size(self):
+        notice, view = self.show()
+        self.assertEqual(view["shell"], "xdg_shell")
+        self.assertEqual(view["type"], "floating_con")
+        self.assertEqual(view["name"], "Warning")
+        self.assertEqual((view["window_rect"]["width"], view["window_rect"]["height"]), SIZE)
+
+    def test_its_pixels_are_the_snapshots(self):
+        self.show()
+        self.assert_pixels_are_the_snapshot()
+
+    def test_each_way_of_closing_ends_it_with_the_status_it_has_on_x11(self):
+        def click_next(view):
+            rect, inner = view["rect"], view["window_rect"]
+            self.sway.do(f"click {rect['x'] + inner['x'] + NEXT_BUTTON[0]} {rect['y'] + inner['y'] + NEXT_BUTTON[1]}")
+
+        ways = {
+            "Return": lambda view: self.sway.do("key Return"),
+            "Escape": lambda view: self.sway.do("key Escape"),
+            "Alt+N": lambda view: self.sway.do("key alt+n"),
+            "N": lambda view: self.sway.do("key n"),
+            "Space": lambda view: self.sway.do("key space"),
+            "Alt+F4": lambda view: self.sway.do("key alt+F4"),
+            "a click on Next >": click_next,
+            "the compositor's close request": lambda view: self.sway.swaymsg('[app_id="notice"]', "kill"),
+        }
+        for way, act in ways.items():
+            with self.subTest(way):
+                notice, view = self.show()
+                act(view)
+                status, err = notice.wait()
+                self.assertEqual(status, 0, err)
+                self.assertEqual(err, "")
+                self.sway.do("move 1023 767")
+
+    def test_a_key_that_does_nothing_leaves_it_open(self):
+        notice, view = self.show()
+        self.sway.do("key F1")
+        status, _ = notice.wait(timeout=1)
+        self.assertIsNone(status)
+        self.sway.do("key Escape")
+        self.assertEqual(notice.wait()[0], 0)
+
+    def test_without_a_compositor_or_an_x_display_it_says_so_in_one_line(self):
+        for name, env in {"no WAYLAND_DISPLAY": {"WAYLAND_DISPLAY": None},
+                          "a WAYLAND_DISPLAY where nothing listens": {"WAYLAND_DISPLAY": "wayland-nothing"}}.items():
+            with self.subTest(name):
+                status, err = Notice(self.sway, env).wait()
+                self.assertEqual(status, 1)
+                self.assertEqual(len(err.splitlines()), 1, err)
+
+
+class AtScaleTwo(AtScale):
+    scale = 2
+
+    def test_its_pixels_are_the_snapshots_at_twice_the_dpi(self):
+        # Its size is the snapshot's at 192 DPI (the dialog's units follow its font, so that is not
+        # exactly twice 450 x 284), in half as many of the output's logical pixels.
+        self.show()
+        self.assert_pixels_are_the_snapshot()
+
+
+class CompositorEnds(unittest.TestCase):
+    def test_the_compositor_killed_under_it_ends_it_with_one_line(self):
+        sway = Sway(ARGS.input)
+        try:
+            notice = Notice(sway)
+            self.assertIsNotNone(sway.wait_for_view("notice"))
+            killed = time.monotonic()
+            sway.kill()
+            status, err = notice.wait()
+            ended = time.monotonic() - killed
+        finally:
+            sway.stop()
+        self.assertEqual(status, 1)
+        self.assertEqual(err.splitlines(), ["notice: lost the connection to the display"])
+        self.assertLess(ended, 1.0)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True, help="the folder of notice and notice-snapshot")
+    parser.add_argument("--input", required=True, help="the wayland-input helper")
+    parser.add_argument("--compare", required=True, help="the png-compare helper")
+    ARGS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
