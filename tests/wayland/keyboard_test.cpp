@@ -5,6 +5,7 @@
 #include "platform/display/wayland/wayland_state.h"
 
 #include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <cstring>
 #include <sys/mman.h>
@@ -78,7 +79,7 @@ TEST_F(keyboard_fixture, KeysOfTheCompositorsKeymapBecomeTheDialogKeysWithTheirC
     keys.on_enter(dialog, nullptr);
     tap(key_return);
     keys.on_modifiers(mod1, 0, 0, 0);
-    keys.on_key(key_n, true);
+    keys.on_key(key_n, true, 1234);
     const auto got = taken();
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[0].kind, event::type::focus_in);
@@ -87,10 +88,15 @@ TEST_F(keyboard_fixture, KeysOfTheCompositorsKeymapBecomeTheDialogKeysWithTheirC
     EXPECT_EQ(got[1].virtual_key, 0x0Du);
     EXPECT_EQ(got[1].scan_code, 0x1Cu);
     EXPECT_EQ(got[1].character, '\r');
+    // As the desktop names it for screen readers: the keysym, the XKB key code and state.
+    EXPECT_EQ(got[1].keysym, std::uint32_t{XKB_KEY_Return});
+    EXPECT_EQ(got[1].key_code, key_return + 8);
     EXPECT_EQ(got[2].kind, event::type::key_up);
     EXPECT_EQ(got[3].virtual_key, unsigned('N'));
     EXPECT_EQ(got[3].character, 'n');
     EXPECT_EQ(got[3].modifiers, modifier::alt);
+    EXPECT_EQ(got[3].key_state, mod1);
+    EXPECT_EQ(got[3].time, 1234u);
     EXPECT_EQ(keys.held(), modifier::alt);
 }
 

@@ -19,8 +19,8 @@ void on_enter(void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_a
     self(data).on_enter(surface, keys);
 }
 void on_leave(void* data, wl_keyboard*, std::uint32_t, wl_surface*) { self(data).on_leave(); }
-void on_key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
-    self(data).on_key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
+void on_key(void* data, wl_keyboard*, std::uint32_t, std::uint32_t time, std::uint32_t key, std::uint32_t state) {
+    self(data).on_key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED, time);
 }
 void on_modifiers(void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,
                   std::uint32_t locked, std::uint32_t group) {
@@ -125,8 +125,9 @@ void keyboard::on_leave() {
     if (was != 0) s_.push({event::type::focus_out, was});
 }
 
-void keyboard::on_key(std::uint32_t key, bool down) {
+void keyboard::on_key(std::uint32_t key, bool down, std::uint32_t time) {
     const auto code = xkb_code_of(key);
+    time_ = time;
     if (!code || focus_ == 0) return;
     if (!down && !pressed_[*code]) return; // pressed before the focus came
     const bool repeat = down && pressed_[*code];
@@ -134,6 +135,8 @@ void keyboard::on_key(std::uint32_t key, bool down) {
     if (down) {
         load();
         repeating_ = *code;
+        pressed_time_ = time;
+        pressed_at_ = s_.now();
         const bool repeats = translator_ != nullptr && xkb_keymap_key_repeats(translator_->keymap(), *code) != 0;
         if (repeats && repeat_timing_) next_repeat_ = s_.now() + repeat_timing_->delay;
         else next_repeat_.reset();
@@ -145,6 +148,9 @@ void keyboard::on_key(std::uint32_t key, bool down) {
 
 void keyboard::repeat(clock::time_point now) {
     if (!next_repeat_ || *next_repeat_ > now || !repeat_timing_) return;
+    // A repeat comes later than its key's press by the time that has passed since.
+    time_ = pressed_time_ + static_cast<std::uint32_t>(
+                                std::chrono::duration_cast<std::chrono::milliseconds>(now - pressed_at_).count());
     report(repeating_, true, true);
     // A program that was busy gets one repeat for the time it missed, not a burst.
     next_repeat_ = std::max(*next_repeat_ + repeat_timing_->interval, now);
@@ -172,6 +178,12 @@ void keyboard::report(xkb_keycode_t code, bool down, bool repeat) {
     out.character = k->character;
     out.modifiers = k->modifiers;
     out.repeat = repeat;
+    // As the desktop names the key for screen readers: the same key code and state an X server
+    // would report for it.
+    out.keysym = k->keysym;
+    out.key_code = code;
+    out.key_state = state_;
+    out.time = time_;
     s_.push(out);
 }
 

@@ -43,7 +43,7 @@ public:
     void on_enter(wl_surface* surface, const wl_array* keys);
     void on_enter(window_id w, const wl_array* keys);
     void on_leave();
-    void on_key(std::uint32_t key, bool down);
+    void on_key(std::uint32_t key, bool down, std::uint32_t time = 0);
     void on_modifiers(std::uint32_t depressed, std::uint32_t latched, std::uint32_t locked, std::uint32_t group);
     void on_repeat_info(std::int32_t rate, std::int32_t delay);
 
@@ -62,6 +62,9 @@ private:
     std::optional<repeat_timing> repeat_timing_ = repeat_of(30, 500);
     xkb_keycode_t repeating_ = 0;
     std::optional<clock::time_point> next_repeat_;
+    std::uint32_t time_ = 0;         // the compositor's time of the latest key, in milliseconds
+    std::uint32_t pressed_time_ = 0; // and of the press that repeats, and when that came here
+    clock::time_point pressed_at_;
 };
 
 } // namespace display::wayland
