@@ -4,7 +4,7 @@
 #include "platform/resources/resource_table.h"
 
 #include "platform/handles/handle_table.h"
-#include "platform/resources/dialog_template.h"
+#include "platform/user/dialog_template.h"
 
 #include <algorithm>
 #include <climits>
@@ -92,7 +92,7 @@ void register_module(std::span<const entry> entries) {
         r.found = static_cast<HRSRC>(handles::insert(std::make_unique<resource_handle>(handles::kind::resource, &r)));
         r.loaded = handles::insert(std::make_unique<resource_handle>(handles::kind::resource_data, &r));
         if (matches(RT_DIALOG, e.type_id, e.type_name))
-            note_template_memory(e.bytes.empty() ? std::span<const std::uint8_t>(&empty_resource, 0) : e.bytes);
+            user::note_template_memory(e.bytes.empty() ? std::span<const std::uint8_t>(&empty_resource, 0) : e.bytes);
     }
 }
 

@@ -1,10 +1,11 @@
 // The dialog manager: dialogs and their controls from extended templates, dialog units, default
-// dialog processing, the keyboard interface and the modal loop.
+// dialog processing, the keyboard interface and EndDialog. The modal loop is the framework's
+// (CDialog::RunModalLoop in platform/afx/dialog.cpp), as on the real platform with this framework.
 #include "platform/user/dialog_manager.h"
 
 #include "platform/gdi/display_metrics.h"
 #include "platform/gdi/saved_dc.h"
-#include "platform/resources/dialog_template.h"
+#include "platform/user/dialog_template.h"
 #include "platform/user/internal.h"
 
 #include <algorithm>
@@ -131,7 +132,7 @@ bool returns_directly(UINT message) {
 
 namespace {
 
-using resources::dialog_template;
+using user::dialog_template;
 
 // The font the template names (DS_SETFONT), made for the dialog, which owns it; null for none.
 HFONT template_font(const dialog_template& tpl) {
@@ -190,7 +191,7 @@ HWND make_dialog_window(const dialog_template& tpl, HINSTANCE instance, HWND par
 // One control for each item, in the dialog's font; a default push button becomes the dialog's
 // default. False when a control cannot be made.
 bool make_controls(HWND dialog, const dialog_template& tpl, HINSTANCE instance, HFONT font, SIZE units) {
-    for (const resources::dialog_item& item : tpl.items) {
+    for (const user::dialog_item& item : tpl.items) {
         const char* cls =
             item.window_class.ordinal ? predefined_class(*item.window_class.ordinal) : item.window_class.text.c_str();
         if (cls == nullptr) return false;
@@ -228,7 +229,7 @@ HWND initialise(HWND dialog, const dialog_template& tpl, LPARAM init_param) {
 HWND create_dialog(std::span<const std::uint8_t> template_bytes, HINSTANCE instance, HWND parent, DLGPROC proc,
                    LPARAM init_param) {
     // Read once, here: every step below works from what was read.
-    const auto tpl = resources::parse_dialog_template(template_bytes);
+    const auto tpl = user::parse_dialog_template(template_bytes);
     if (!tpl) return nullptr;
     if (parent != nullptr && !IsWindow(parent)) return nullptr;
     HFONT font = template_font(*tpl);
@@ -307,7 +308,7 @@ LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 
 HWND CreateDialogIndirectParam(HINSTANCE instance, LPCDLGTEMPLATE dialog_template, HWND parent, DLGPROC proc,
                                LPARAM init_param) {
-    return user::create_dialog(resources::template_at(dialog_template), instance, parent, proc, init_param);
+    return user::create_dialog(user::template_at(dialog_template), instance, parent, proc, init_param);
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {

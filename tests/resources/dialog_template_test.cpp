@@ -1,7 +1,7 @@
 // The notice's dialog template as built into the program, byte for byte and through the reader;
 // the reader's handling of the format's variants; and its clean refusal of damaged templates.
-#include "platform/resources/dialog_template.h"
 #include "platform/resources/resource_table.h"
+#include "platform/user/dialog_template.h"
 #include "resources/resource.h"
 #include "tests/resources/template_writer.h"
 
@@ -104,7 +104,7 @@ TEST(NoticeTemplate, BytesAreTheTablesFieldByFieldAtTheirOffsets) {
 
 TEST(NoticeTemplate, ReaderGivesTheFieldsOfTheTables) {
     const auto bytes = notice_template();
-    const auto t = resources::parse_dialog_template(bytes);
+    const auto t = user::parse_dialog_template(bytes);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->version, 1);
     EXPECT_EQ(t->signature, 0xFFFF);
@@ -126,7 +126,7 @@ TEST(NoticeTemplate, ReaderGivesTheFieldsOfTheTables) {
     ASSERT_EQ(t->items.size(), std::size(items));
     for (std::size_t i = 0; i < std::size(items); ++i) {
         const item_row& want = items[i];
-        const resources::dialog_item& got = t->items[i];
+        const user::dialog_item& got = t->items[i];
         SCOPED_TRACE("item " + std::to_string(i));
         EXPECT_EQ(got.help_id, 0u);
         EXPECT_EQ(got.id, want.id);
@@ -152,7 +152,7 @@ TEST(DialogTemplateReader, MenuAndClassAsTextOrOrdinalWithoutAFont) {
     struct name_case {
         const char* what;
         void (*write)(template_writer&);
-        resources::name_or_ordinal want;
+        user::name_or_ordinal want;
     } cases[] = {
         {"none", [](template_writer& w) { w.u16(0); }, {}},
         {"text", [](template_writer& w) { w.text(u"Named"); }, {std::nullopt, "Named"}},
@@ -166,7 +166,7 @@ TEST(DialogTemplateReader, MenuAndClassAsTextOrOrdinalWithoutAFont) {
             cls.write(w);
             // Without DS_SETFONT there is no font block: the item follows the title.
             w.text(u"Title").static_item(9);
-            const auto t = resources::parse_dialog_template(w.bytes);
+            const auto t = user::parse_dialog_template(w.bytes);
             ASSERT_TRUE(t) << "menu " << menu.what << ", class " << cls.what;
             EXPECT_EQ(t->menu.ordinal, menu.want.ordinal) << menu.what;
             EXPECT_EQ(t->menu.text, menu.want.text) << menu.what;
@@ -186,7 +186,7 @@ TEST(DialogTemplateReader, ItemsWithTextClassesOrdinalTitlesCreationDataAndNegat
     // Three bytes of creation data leave the next item to be aligned from the template's start.
     w.item(8, WS_CHILD | BS_DEFPUSHBUTTON, 32767, 0).ordinal(0x80).text(u"OK").u16(0);
     w.static_item(0xFFFFFFFF);
-    const auto t = resources::parse_dialog_template(w.bytes);
+    const auto t = user::parse_dialog_template(w.bytes);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->point_size, 9);
     EXPECT_EQ(t->weight, 700);
@@ -222,7 +222,7 @@ TEST(DialogTemplateReader, TextBecomesWindows1252WithQuestionMarksForTheRest) {
     for (const auto& c : cases) {
         template_writer w;
         w.header(WS_POPUP, 0).names().text(c.utf16);
-        const auto t = resources::parse_dialog_template(w.bytes);
+        const auto t = user::parse_dialog_template(w.bytes);
         ASSERT_TRUE(t) << c.narrow;
         EXPECT_EQ(t->title, c.narrow);
     }
@@ -230,11 +230,11 @@ TEST(DialogTemplateReader, TextBecomesWindows1252WithQuestionMarksForTheRest) {
 
 TEST(DialogTemplateReader, TrailingBytesAfterTheLastItemAreIgnored) {
     auto bytes = notice_template();
-    const auto plain = resources::parse_dialog_template(bytes);
+    const auto plain = user::parse_dialog_template(bytes);
     ASSERT_TRUE(plain);
     // Resource data is often padded to a multiple of four.
     bytes.insert(bytes.end(), {0, 0, 0xEE, 0xEE});
-    const auto padded = resources::parse_dialog_template(bytes);
+    const auto padded = user::parse_dialog_template(bytes);
     ASSERT_TRUE(padded);
     EXPECT_EQ(padded->items.size(), plain->items.size());
     EXPECT_EQ(padded->items.back().title.text, plain->items.back().title.text);
@@ -246,7 +246,7 @@ TEST(DialogTemplateReader, TrailingBytesAfterTheLastItemAreIgnored) {
 // read past its end.
 bool refused(std::span<const std::uint8_t> bytes) {
     const std::vector<std::uint8_t> exact(bytes.begin(), bytes.end());
-    return !resources::parse_dialog_template(exact).has_value();
+    return !user::parse_dialog_template(exact).has_value();
 }
 
 // A template that uses every variant the reader knows, for the truncation sweep.
@@ -350,7 +350,7 @@ TEST(DialogTemplateRefuses, DamagedVariants) {
     // The longest text taken is the cap itself.
     template_writer longest;
     longest.header(WS_POPUP, 0).names().text(std::u16string(32767, u'x'));
-    const auto t = resources::parse_dialog_template(longest.bytes);
+    const auto t = user::parse_dialog_template(longest.bytes);
     ASSERT_TRUE(t);
     EXPECT_EQ(t->title.size(), 32767u);
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace resources {
+namespace user {
 
 // A class or a title: a predefined ordinal (0xFFFF followed by a number) or text.
 struct name_or_ordinal {
@@ -57,4 +57,4 @@ std::optional<dialog_template> parse_dialog_template(std::span<const std::uint8_
 void note_template_memory(std::span<const std::uint8_t> bytes);
 std::span<const std::uint8_t> template_at(const void* address);
 
-} // namespace resources
+} // namespace user

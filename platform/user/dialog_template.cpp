@@ -1,7 +1,7 @@
 // The extended dialog template reader. A template comes from a resource that may be damaged, so
 // every field is read through a cursor that refuses to step past the end: a short read ends the
 // parse with nothing, whatever was read before it.
-#include "platform/resources/dialog_template.h"
+#include "platform/user/dialog_template.h"
 
 #include "platform/gdi/code_page.h"
 
@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-namespace resources {
+namespace user {
 
 namespace {
 
@@ -175,4 +175,4 @@ std::span<const std::uint8_t> template_at(const void* address) {
     return {at, static_cast<std::size_t>(std::min<std::uintptr_t>(room, PTRDIFF_MAX))};
 }
 
-} // namespace resources
+} // namespace user
