@@ -46,7 +46,6 @@ notice_test_packages=(
     sway grim util-linux
 )
 
-# Installs whatever of the given packages is missing; does nothing (and needs no network) when all are there.
 # 32-bit Wine comes from the i386 architecture's packages; apt learns of them at its next update,
 # which notice_install runs whenever anything is missing.
 notice_enable_i386() {
@@ -56,6 +55,7 @@ notice_enable_i386() {
     "${sudo[@]}" dpkg --add-architecture i386
 }
 
+# Installs whatever of the given packages is missing; does nothing (and needs no network) when all are there.
 notice_install() {
     local missing=()
     for p in "$@"; do
