@@ -45,9 +45,9 @@ std::optional<pixel> brush_pattern(HBRUSH brush) {
 void pattern_blt(const canvas& c, const RECT& r, std::uint8_t f, std::optional<pixel> pattern) {
     if (rop_uses_pattern(f) && !pattern) return;
     const pixel p = pattern.value_or(0);
-    if (f == 0xF0) return c.fill(r, p);
-    if (f == 0x00) return c.fill(r, 0);
-    if (f == 0xFF) return c.fill(r, 0xFFFFFF);
+    if (f == rop::patcopy) return c.fill(r, p);
+    if (f == rop::blackness) return c.fill(r, 0);
+    if (f == rop::whiteness) return c.fill(r, 0xFFFFFF);
     c.for_each_visible(r, [&](const RECT& piece) {
         for (LONG y = piece.top; y < piece.bottom; ++y) {
             pixel* row = c.target().row(y);
@@ -65,9 +65,17 @@ BOOL fill_with(HDC hdc, const RECT& logical, HBRUSH brush) {
     if (brush == nullptr) return TRUE;
     if (find_brush(resolve_brush(brush)) == nullptr) return FALSE;
     const span h = corner_span(logical.left, logical.right), v = corner_span(logical.top, logical.bottom);
-    pattern_blt(*c, c->to_surface({h.lo, v.lo, h.hi, v.hi}), rop_function(PATCOPY), brush_pattern(brush));
+    pattern_blt(*c, c->to_surface({h.lo, v.lo, h.hi, v.hi}), rop::patcopy, brush_pattern(brush));
     return TRUE;
 }
+
+// What one axis of a stretch maps: named, as a stretch has two of everything.
+struct axis_walk {
+    LONG first, last;                  // the destination pixels to map, from the low end of its span
+    LONG dst, src;                     // the two extents' lengths
+    bool dst_backwards, src_backwards; // each extent is negative
+    LONG real_lo, real_hi;             // the source positions that exist on its surface
+};
 
 // One axis of a stretch, built only for the destination pixels [first, last) that can be seen,
 // counted from the low end of the destination span. Each extent is walked from its origin pixel
@@ -83,16 +91,15 @@ struct axis_map {
     std::vector<span> run;
     bool backwards; // the source is walked from its high end
 
-    axis_map(LONG first, LONG last, LONG dst, LONG src, bool dst_backwards, bool src_backwards, LONG real_lo,
-             LONG real_hi)
-        : backwards(src_backwards) {
+    explicit axis_map(const axis_walk& w) : backwards(w.src_backwards) {
+        const LONG dst = w.dst, src = w.src;
         const auto start = [&](std::int64_t k) -> std::int64_t {
-            if (k == dst) return dst == 1 && !dst_backwards && !src_backwards ? src - 1 : src;
+            if (k == dst) return dst == 1 && !w.dst_backwards && !w.src_backwards ? src - 1 : src;
             return (2 * k * src + dst) / (2 * std::int64_t{dst});
         };
-        run.reserve(static_cast<std::size_t>(last - first));
-        for (LONG i = first; i < last; ++i) {
-            const std::int64_t k = dst_backwards ? dst - 1 - i : i;
+        run.reserve(static_cast<std::size_t>(w.last - w.first));
+        for (LONG i = w.first; i < w.last; ++i) {
+            const std::int64_t k = w.dst_backwards ? dst - 1 - i : i;
             std::int64_t lo, hi;
             if (src > dst) {
                 lo = start(k);
@@ -101,13 +108,13 @@ struct axis_map {
                 lo = ((2 * k + 1) * src + 2 * std::int64_t{dst} - 1) / (2 * std::int64_t{dst}) - 1;
                 hi = lo + 1;
             }
-            if (src_backwards) {
+            if (w.src_backwards) {
                 const std::int64_t walked_lo = lo;
                 lo = src - hi;
                 hi = src - walked_lo;
             }
-            run.push_back({static_cast<LONG>(std::max<std::int64_t>(lo, real_lo)),
-                           static_cast<LONG>(std::min<std::int64_t>(hi, real_hi))});
+            run.push_back({static_cast<LONG>(std::max<std::int64_t>(lo, w.real_lo)),
+                           static_cast<LONG>(std::min<std::int64_t>(hi, w.real_hi))});
         }
     }
 
@@ -153,12 +160,12 @@ void sampled_stretch(const stretch& s, bool same_columns) {
             const pixel* in = s.src.row(v);
             pixel* out = s.dest.target().row(py);
             const int* cols_here = col_at.data() - seen.left;
-            if (s.rop == 0xCC && same_columns) {
+            if (s.rop == rop::srccopy && same_columns) {
                 LONG first = piece.left, last = piece.right;
                 while (first < last && cols_here[first] < 0) ++first;
                 while (last > first && cols_here[last - 1] < 0) --last;
                 if (first < last) std::copy(in + cols_here[first], in + cols_here[first] + (last - first), out + first);
-            } else if (s.rop == 0xCC) {
+            } else if (s.rop == rop::srccopy) {
                 for (LONG px = piece.left; px < piece.right; ++px)
                     if (const int u = cols_here[px]; u >= 0) out[px] = in[u];
             } else {
@@ -189,7 +196,7 @@ void combined_stretch(const stretch& s, bool and_mode) {
                         value = and_mode ? (value & p) : (value | p);
                     }
                 }
-                out[px] = s.rop == 0xCC ? value : apply_rop(s.rop, s.pattern, value, out[px]);
+                out[px] = s.rop == rop::srccopy ? value : apply_rop(s.rop, s.pattern, value, out[px]);
             }
         }
     });
@@ -287,18 +294,29 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int s
     const auto real = [](std::int64_t origin, LONG extent, int size, bool high) {
         return static_cast<LONG>(std::clamp<std::int64_t>(high ? size - origin : -origin, 0, extent));
     };
-    const stretch job{*d,
-                      *src,
-                      seen,
-                      src_left,
-                      src_top,
-                      axis_map(seen.left - dest_rect.left, seen.right - dest_rect.left, dw, sw, width < 0, swidth < 0,
-                               real(src_left, sw, src->width(), false), real(src_left, sw, src->width(), true)),
-                      axis_map(seen.top - dest_rect.top, seen.bottom - dest_rect.top, dhgt, shgt, height < 0,
-                               sheight < 0, real(src_top, shgt, src->height(), false),
-                               real(src_top, shgt, src->height(), true)),
-                      f,
-                      brush_pattern(d->dc().brush).value_or(0)};
+    const stretch job{.dest = *d,
+                      .src = *src,
+                      .seen = seen,
+                      .src_left = src_left,
+                      .src_top = src_top,
+                      .cols = axis_map({.first = seen.left - dest_rect.left,
+                                        .last = seen.right - dest_rect.left,
+                                        .dst = dw,
+                                        .src = sw,
+                                        .dst_backwards = width < 0,
+                                        .src_backwards = swidth < 0,
+                                        .real_lo = real(src_left, sw, src->width(), false),
+                                        .real_hi = real(src_left, sw, src->width(), true)}),
+                      .rows = axis_map({.first = seen.top - dest_rect.top,
+                                        .last = seen.bottom - dest_rect.top,
+                                        .dst = dhgt,
+                                        .src = shgt,
+                                        .dst_backwards = height < 0,
+                                        .src_backwards = sheight < 0,
+                                        .real_lo = real(src_top, shgt, src->height(), false),
+                                        .real_hi = real(src_top, shgt, src->height(), true)}),
+                      .rop = f,
+                      .pattern = brush_pattern(d->dc().brush).value_or(0)};
     // Shrinking under the AND and OR modes keeps what the eliminated pixels contribute; every
     // other case takes one source pixel per destination pixel.
     const int mode = d->dc().attributes.stretch_mode;
