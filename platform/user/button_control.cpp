@@ -129,7 +129,7 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         set_state(hwnd, tracking, false);
         ReleaseCapture();
         set_state(hwnd, pushed, false);
-        if (click && (w = find_window(hwnd)) != nullptr) notify_click(w);
+        if (click && window_tracker(hwnd).survived(w)) notify_click(w);
         return 0;
     }
     case WM_CAPTURECHANGED:

@@ -103,8 +103,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         }
         return 0;
     case WM_WINDOWPOSCHANGED: {
+        const window_tracker tracked(w);
         send(w, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(w->rect.left), static_cast<WORD>(w->rect.top)));
-        if ((w = find_window(hwnd)) != nullptr)
+        if (tracked.survived(w))
             send(w, WM_SIZE, 0,
                  MAKELPARAM(static_cast<WORD>(w->client_width()), static_cast<WORD>(w->client_height())));
         return 0;

@@ -118,11 +118,11 @@ void mouse_event(const display::event& e, UINT message) {
         LRESULT hit = HTNOWHERE;
         target = window_at(top, {e.x, e.y}, &hit);
         if (target == nullptr) return;
-        const HWND h = target->handle;
-        if (send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(h),
+        const window_tracker tracked(target);
+        if (send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(tracked.handle()),
                  MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(message))) == FALSE)
             SetCursor(LoadCursor(nullptr, IDC_ARROW));
-        if ((target = find_window(h)) == nullptr) return;
+        if (!tracked.survived(target)) return;
         if (hit != HTCLIENT) return; // the non-client mouse messages have no users here
     }
     POINT p = in.pointer;
@@ -253,13 +253,14 @@ HWND SetFocus(HWND hwnd) {
     in.focus = hwnd;
     if (window* o = find_window(old)) send(o, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
     if (in.focus != hwnd) return old; // the old window moved the focus elsewhere meanwhile
-    if ((w = find_window(hwnd)) != nullptr) {
+    const window_tracker tracked(hwnd);
+    if (tracked.survived(w)) {
         if (window* top = top_level_of(w)) {
             in.active = top->handle;
             top->top_level->focus = hwnd;
         }
         NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT, CHILDID_SELF);
-        if (in.focus != hwnd || (w = find_window(hwnd)) == nullptr) return old;
+        if (in.focus != hwnd || !tracked.survived(w)) return old;
         send(w, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     }
     return old;

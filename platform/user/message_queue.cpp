@@ -221,8 +221,9 @@ LRESULT DispatchMessage(const MSG* msg) {
     // A paint handler that does not validate would be asked again at once, for ever; what it
     // was asked to paint counts as painted unless something new was invalidated meanwhile.
     const unsigned before = w->invalidations;
+    const window_tracker tracked(w);
     const LRESULT result = send(w, WM_PAINT, 0, 0);
-    if ((w = find_window(msg->hwnd)) != nullptr && w->invalidations == before) {
+    if (tracked.survived(w) && w->invalidations == before) {
         w->update.clear();
         w->erase_pending = false;
         w->frame_pending = false;

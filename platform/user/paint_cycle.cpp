@@ -136,10 +136,8 @@ void invalidate(window* w, const RECT* rect, bool erase, child_reach reach, bool
 window* next_to_paint(window* top) { return find_next(top); }
 
 void paint_now(window* w, bool with_children) {
-    const HWND hwnd = w->handle;
-    for (;;) {
-        w = find_window(hwnd);
-        if (w == nullptr) return;
+    const window_tracker tracked(w);
+    while (tracked.survived(w)) {
         window* target = with_children ? find_next(w) : (shown_on_screen(w) && w->needs_paint() ? w : nullptr);
         if (target == nullptr) return;
         const MSG paint{target->handle, WM_PAINT, 0, 0, 0, {0, 0}};
@@ -151,8 +149,9 @@ window* paint_non_client(HWND hwnd) {
     window* w = find_window(hwnd);
     if (w == nullptr || !w->frame_pending) return w;
     w->frame_pending = false;
+    const window_tracker tracked(w);
     send(w, WM_NCPAINT, 1, 0);
-    return find_window(hwnd);
+    return tracked.survived(w) ? w : nullptr;
 }
 
 paint_area take_update(window* w) {
@@ -299,8 +298,7 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
         if ((flags & RDW_INVALIDATE) != 0)
             invalidate(w, rect, (flags & RDW_ERASE) != 0, reach, (flags & RDW_FRAME) != 0);
         if ((flags & RDW_VALIDATE) != 0) ValidateRect(h, rect);
-        if ((flags & RDW_UPDATENOW) != 0)
-            if ((w = find_window(h)) != nullptr) paint_now(w, reach != child_reach::none);
+        if ((flags & RDW_UPDATENOW) != 0 && window_tracker(h).survived(w)) paint_now(w, reach != child_reach::none);
     }
     return TRUE;
 }

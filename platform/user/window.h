@@ -98,4 +98,22 @@ void recompute_client(window* w);
 
 LRESULT send(window* w, UINT message, WPARAM wparam, LPARAM lparam);
 
+// A window that may be gone after the next message, hook or event: its handler runs the program's
+// code, which may destroy it (and anything else). Ask `survived` after each such call before
+// touching the record again; it refreshes the pointer, or says the window went. Handles carry
+// generations, so a handle whose window went never finds a window made later in its slot.
+class window_tracker {
+public:
+    explicit window_tracker(HWND hwnd) : handle_(hwnd) {}
+    explicit window_tracker(const window* w) : handle_(w->handle) {}
+
+    HWND handle() const { return handle_; }
+    // `w` made the window's record again; false, and `w` null, when the window is gone.
+    bool survived(window*& w) const { return (w = find_window(handle_)) != nullptr; }
+    bool gone() const { return find_window(handle_) == nullptr; }
+
+private:
+    HWND handle_;
+};
+
 } // namespace user

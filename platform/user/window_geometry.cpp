@@ -143,8 +143,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
     const RECT old_rect = w->rect;
     const RECT old_client = w->client;
     WINDOWPOS pos{hwnd, insert_after, x, y, width, height, flags};
+    const window_tracker tracked(w);
     send(w, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
-    if ((w = find_window(hwnd)) == nullptr) return FALSE;
+    if (!tracked.survived(w)) return FALSE;
 
     RECT r = w->rect;
     if ((pos.flags & SWP_NOMOVE) == 0) {
@@ -178,7 +179,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
         if (display::backend* b = display::current()) b->move_window(backend_id(w), w->rect);
 
     send(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
-    if ((w = find_window(hwnd)) == nullptr) return TRUE;
+    if (!tracked.survived(w)) return TRUE;
 
     if ((pos.flags & SWP_NOREDRAW) == 0 && w->visible()) {
         if (moved || sized || reordered) {
@@ -217,8 +218,9 @@ BOOL ShowWindow(HWND hwnd, int command) {
     }
     if (show == (was_visible != FALSE)) return was_visible;
 
+    const window_tracker tracked(w);
     send(w, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-    if ((w = find_window(hwnd)) == nullptr) return was_visible;
+    if (!tracked.survived(w)) return was_visible;
     if (show) {
         w->style |= WS_VISIBLE;
         invalidate(w, nullptr, true, child_reach::all, true);

@@ -83,11 +83,11 @@ void unlink(window* w) {
 }
 
 void send_destroy(window* w) {
-    const HWND hwnd = w->handle;
-    NotifyWinEvent(EVENT_OBJECT_DESTROY, hwnd, OBJID_WINDOW, CHILDID_SELF);
-    if ((w = find_window(hwnd)) == nullptr) return;
+    const window_tracker tracked(w);
+    NotifyWinEvent(EVENT_OBJECT_DESTROY, tracked.handle(), OBJID_WINDOW, CHILDID_SELF);
+    if (!tracked.survived(w)) return;
     send(w, WM_DESTROY, 0, 0);
-    if ((w = find_window(hwnd)) == nullptr) return;
+    if (!tracked.survived(w)) return;
     // The handler may have destroyed children already; walk a copy of what is still there.
     const std::vector<HWND> kids = [&] {
         std::vector<HWND> v;
@@ -102,18 +102,16 @@ void send_destroy(window* w) {
 }
 
 void send_nc_destroy_and_free(HWND hwnd) {
-    window* w = find_window(hwnd);
-    if (w == nullptr) return;
+    const window_tracker tracked(hwnd);
+    window* w = nullptr;
+    if (!tracked.survived(w)) return;
     while (!w->children.empty()) {
-        HWND child = w->children.front()->handle;
-        send_nc_destroy_and_free(child);
-        w = find_window(hwnd);
-        if (w == nullptr) return;
+        send_nc_destroy_and_free(w->children.front()->handle);
+        if (!tracked.survived(w)) return;
     }
     forget_window(w);
     send(w, WM_NCDESTROY, 0, 0);
-    w = find_window(hwnd);
-    if (w == nullptr) return;
+    if (!tracked.survived(w)) return;
     unlink(w);
     if (w->top_level && w->top_level->registered)
         if (display::backend* b = display::current()) b->destroy_window(reinterpret_cast<display::window_id>(hwnd));
@@ -193,22 +191,24 @@ bool send_create(HWND hwnd, const CREATESTRUCT& cs) {
         return false;
     };
     if (!cbt_allows_create(hwnd, &copy)) return refused();
-    window* w = find_window(hwnd);
-    if (w == nullptr) return false;
+    const window_tracker tracked(hwnd);
+    window* w = nullptr;
+    if (!tracked.survived(w)) return false;
     if (send(w, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&copy)) == FALSE) return refused();
-    if ((w = find_window(hwnd)) == nullptr) return false;
+    if (!tracked.survived(w)) return false;
     if (send(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&copy)) == -1) return refused();
-    return find_window(hwnd) != nullptr;
+    return !tracked.gone();
 }
 
 // The window's first size and place, and the news that it exists. False when it is gone.
 bool send_first_geometry(HWND hwnd) {
-    window* w = find_window(hwnd);
-    if (w == nullptr) return false;
+    const window_tracker tracked(hwnd);
+    window* w = nullptr;
+    if (!tracked.survived(w)) return false;
     send(w, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(w->client_width()), static_cast<WORD>(w->client_height())));
-    if ((w = find_window(hwnd)) == nullptr) return false;
+    if (!tracked.survived(w)) return false;
     send(w, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(w->rect.left), static_cast<WORD>(w->rect.top)));
-    if (find_window(hwnd) == nullptr) return false;
+    if (tracked.gone()) return false;
     NotifyWinEvent(EVENT_OBJECT_CREATE, hwnd, OBJID_WINDOW, CHILDID_SELF);
     return IsWindow(hwnd) != FALSE;
 }
@@ -231,9 +231,10 @@ HWND create_window(const CREATESTRUCT& cs, window_class* cls) {
 
 bool destroy_window(window* w) {
     if (w->destroying) return false;
-    HWND hwnd = w->handle;
+    const window_tracker tracked(w);
+    const HWND hwnd = tracked.handle();
     if (w->visible()) ShowWindow(hwnd, SW_HIDE);
-    if ((w = find_window(hwnd)) == nullptr) return true;
+    if (!tracked.survived(w)) return true;
     w->destroying = true;
     release_input_state(w);
     send_destroy(w);
