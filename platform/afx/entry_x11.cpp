@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
             const accessibility::bridge readers;
             code = AfxWinMain(resources::module_instance(), nullptr, command_line.data(), SW_SHOWDEFAULT);
         }
+        user::end();
         display::install(nullptr);
         return code;
     });

@@ -7,6 +7,7 @@
 #include "platform/gdi/saved_dc.h"
 #include "platform/user/dialog_template.h"
 #include "platform/user/internal.h"
+#include "platform/user/state.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,22 +21,7 @@ namespace {
 
 constexpr char measuring_alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
-struct dialog_state {
-    DLGPROC proc = nullptr;
-    HFONT font = nullptr;
-    bool owns_font = false;
-    int base_x = 0;
-    int base_y = 0;
-    bool ended = false;
-    INT_PTR result = 0;
-    WORD default_id = IDOK;
-    HWND saved_focus = nullptr;
-};
-
-std::unordered_map<HWND, dialog_state>& dialogs() {
-    static std::unordered_map<HWND, dialog_state> map;
-    return map;
-}
+std::unordered_map<HWND, dialog_state>& dialogs() { return the_state().dialogs; }
 
 dialog_state* state_of(HWND hwnd) {
     auto it = dialogs().find(hwnd);

@@ -149,6 +149,8 @@ std::optional<dialog_template> parse_dialog_template(std::span<const std::uint8_
 
 namespace {
 
+// Not part of the window manager's state: the resource table notes the executable's dialog
+// resources while static objects are made, before any entry has started the window manager.
 std::vector<std::span<const std::uint8_t>>& template_memory() {
     static std::vector<std::span<const std::uint8_t>> noted;
     return noted;

@@ -1,6 +1,7 @@
 // Window-creation hooks: a framework binds its object to a window before the window's first
 // message, the way it does on the platform.
 #include "platform/user/internal.h"
+#include "platform/user/state.h"
 
 #include <algorithm>
 #include <memory>
@@ -18,10 +19,7 @@ struct cbt_hook final : handles::object {
 };
 
 // The thread's creation hooks, oldest first.
-std::vector<HHOOK>& cbt_chain() {
-    static std::vector<HHOOK> chain;
-    return chain;
-}
+std::vector<HHOOK>& cbt_chain() { return the_state().cbt_hooks; }
 
 cbt_hook* find_cbt_hook(HHOOK h) { return handles::find_as<cbt_hook>(h, handles::kind::cbt_hook); }
 
@@ -80,10 +78,7 @@ struct win_event_hook final : handles::object {
 };
 
 // Oldest first.
-std::vector<HWINEVENTHOOK>& win_event_hooks() {
-    static std::vector<HWINEVENTHOOK> hooks;
-    return hooks;
-}
+std::vector<HWINEVENTHOOK>& win_event_hooks() { return the_state().win_event_hooks; }
 
 win_event_hook* find_win_event_hook(HWINEVENTHOOK h) {
     return handles::find_as<win_event_hook>(h, handles::kind::win_event_hook);

@@ -4,6 +4,7 @@
 // first; close requests become SC_CLOSE. Also focus, capture, cursors and the key state.
 #include "platform/user/internal.h"
 #include "platform/user/key_listener.h"
+#include "platform/user/state.h"
 
 #include <array>
 #include <cerrno>
@@ -16,24 +17,10 @@ namespace user {
 
 namespace {
 
-struct input_state {
-    HWND focus = nullptr;
-    HWND capture = nullptr;
-    HWND active = nullptr;
-    HCURSOR cursor = nullptr;
-    HWND pointer_top = nullptr; // the top-level window the pointer was last seen over
-    POINT pointer{0, 0};        // screen coordinates
-    std::array<bool, 256> keys{};
-    user::key_listener key_listener;
-};
-
-input_state& input() {
-    static input_state s;
-    return s;
-}
+input_state& input() { return the_state().input; }
 
 // There are only the platform's standard cursors: one permanent object for each shape, made
-// the first time a program loads one.
+// the first time a program loads one and gone with the window manager's state.
 struct cursor_object final : handles::object {
     explicit cursor_object(display::cursor_shape s) : handles::object(handles::kind::cursor), shape(s) {
         permanent = true;
@@ -42,14 +29,9 @@ struct cursor_object final : handles::object {
 };
 
 HCURSOR standard_cursor(display::cursor_shape s) {
-    static const std::array<HCURSOR, 2> cursors = [] {
-        std::array<HCURSOR, 2> made{};
-        for (auto shape : {display::cursor_shape::arrow, display::cursor_shape::hand})
-            made[static_cast<std::size_t>(shape)] =
-                static_cast<HCURSOR>(handles::insert(std::make_unique<cursor_object>(shape)));
-        return made;
-    }();
-    return cursors[static_cast<std::size_t>(s)];
+    HCURSOR& cursor = input().standard_cursors[static_cast<std::size_t>(s)];
+    if (cursor == nullptr) cursor = static_cast<HCURSOR>(handles::insert(std::make_unique<cursor_object>(s)));
+    return cursor;
 }
 
 std::optional<display::cursor_shape> cursor_shape_of(HCURSOR c) {

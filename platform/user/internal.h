@@ -16,6 +16,8 @@ void register_system_classes();
 inline constexpr char dialog_class_name[] = "#32770";
 HWND create_window(const CREATESTRUCT& cs, window_class* cls);
 bool destroy_window(window* w);
+// Every window left, freed without messages (user::end).
+void free_all_windows();
 
 // Hooks (hooks.cpp): false when a creation hook refuses the window.
 bool cbt_allows_create(HWND hwnd, CREATESTRUCT* cs);

@@ -2,6 +2,7 @@
 // is empty, retrieval synthesises WM_PAINT for windows that owe a paint, presents finished
 // surfaces, then WM_TIMER for due timers, and only then waits in the display backend.
 #include "platform/user/internal.h"
+#include "platform/user/state.h"
 
 #include <algorithm>
 
@@ -9,42 +10,12 @@ namespace user {
 
 namespace {
 
-// A message of the user's input, and what only the queue knows of it: the character its key
-// types, as the display reported it. The program sees the MSG alone, which has no room for it.
-struct input_message {
-    MSG msg;
-    char typed = 0;
-};
-
 const MSG& message_of(const MSG& m) { return m; }
 const MSG& message_of(const input_message& m) { return m.msg; }
 
 bool is_key_press(UINT message) { return message == WM_KEYDOWN || message == WM_SYSKEYDOWN; }
 
-struct queue_state {
-    std::deque<MSG> posted;
-    // Input waits behind posted messages, so that what TranslateMessage posts for a key comes
-    // before the next key.
-    std::deque<input_message> input;
-    // The last key presses the program took that type something, oldest first, for
-    // TranslateMessage to find again; a program translates a key soon after it takes it.
-    struct taken_key {
-        input_message key;
-        bool translated = false;
-    };
-    std::deque<taken_key> taken_keys;
-    // Raw events from the display, turned into input messages one at a time and only when the
-    // program is ready for the next one, so that capture and focus apply as they are then.
-    std::deque<display::event> events;
-    bool quit = false;
-    int quit_code = 0;
-    DWORD last_message_time = 0;
-};
-
-queue_state& queue() {
-    static queue_state q;
-    return q;
-}
+queue_state& queue() { return the_state().queue; }
 
 bool matches(const MSG& m, HWND filter, UINT first, UINT last) {
     if (filter != nullptr && m.hwnd != filter && !IsChild(filter, m.hwnd)) return false;

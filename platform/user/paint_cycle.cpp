@@ -9,6 +9,7 @@
 #include "platform/gdi/surface_dc.h"
 #include "platform/user/internal.h"
 #include "platform/user/paint_check.h"
+#include "platform/user/state.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -72,10 +73,7 @@ gdi::region update_on_surface(const window* w) {
     return r;
 }
 
-bool& paint_check_on() {
-    static bool on = false;
-    return on;
-}
+bool& paint_check_on() { return the_state().paint_check; }
 
 // With the paint check on, a paint that leaves its context changed is named on stderr: every
 // paint is to put back what it changes, and this finds the ones that forget.
@@ -87,10 +85,7 @@ void check_restored(const window* w, HDC dc) {
                      w->cls->name.c_str(), static_cast<int>(w->id), changed.c_str());
 }
 
-std::set<HDC>& screen_dcs() {
-    static std::set<HDC> dcs;
-    return dcs;
-}
+std::set<HDC>& screen_dcs() { return the_state().screen_dcs; }
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/gdi/stock_objects.h"
 #include "platform/gdi/surface_dc.h"
 #include "platform/user/internal.h"
+#include "platform/user/state.h"
 
 #include <array>
 
@@ -12,54 +13,48 @@ namespace user {
 
 namespace {
 
-struct colour_table {
-    std::array<COLORREF, SYS_COLOR_COUNT> colours{
-        RGB(212, 208, 200), // COLOR_SCROLLBAR
-        RGB(58, 110, 165),  // COLOR_BACKGROUND
-        RGB(10, 36, 106),   // COLOR_ACTIVECAPTION
-        RGB(128, 128, 128), // COLOR_INACTIVECAPTION
-        RGB(212, 208, 200), // COLOR_MENU
-        RGB(255, 255, 255), // COLOR_WINDOW
-        RGB(0, 0, 0),       // COLOR_WINDOWFRAME
-        RGB(0, 0, 0),       // COLOR_MENUTEXT
-        RGB(0, 0, 0),       // COLOR_WINDOWTEXT
-        RGB(255, 255, 255), // COLOR_CAPTIONTEXT
-        RGB(212, 208, 200), // COLOR_ACTIVEBORDER
-        RGB(212, 208, 200), // COLOR_INACTIVEBORDER
-        RGB(128, 128, 128), // COLOR_APPWORKSPACE
-        RGB(10, 36, 106),   // COLOR_HIGHLIGHT
-        RGB(255, 255, 255), // COLOR_HIGHLIGHTTEXT
-        RGB(212, 208, 200), // COLOR_BTNFACE
-        RGB(128, 128, 128), // COLOR_BTNSHADOW
-        RGB(128, 128, 128), // COLOR_GRAYTEXT
-        RGB(0, 0, 0),       // COLOR_BTNTEXT
-        RGB(212, 208, 200), // COLOR_INACTIVECAPTIONTEXT
-        RGB(255, 255, 255), // COLOR_BTNHIGHLIGHT
-        RGB(64, 64, 64),    // COLOR_3DDKSHADOW
-        RGB(212, 208, 200), // COLOR_3DLIGHT
-        RGB(0, 0, 0),       // COLOR_INFOTEXT
-        RGB(255, 255, 225), // COLOR_INFOBK
-        RGB(181, 181, 181), // (unused slot)
-        RGB(0, 0, 128),     // COLOR_HOTLIGHT
-        RGB(166, 202, 240), // COLOR_GRADIENTACTIVECAPTION
-        RGB(192, 192, 192), // COLOR_GRADIENTINACTIVECAPTION
-        RGB(49, 106, 197),  // COLOR_MENUHILIGHT
-        RGB(236, 233, 216), // COLOR_MENUBAR
-    };
-    // Made at start-up.
-    std::array<HBRUSH, SYS_COLOR_COUNT> brushes{};
+// The classic scheme, which every start begins with.
+constexpr std::array<COLORREF, SYS_COLOR_COUNT> classic_colours{
+    RGB(212, 208, 200), // COLOR_SCROLLBAR
+    RGB(58, 110, 165),  // COLOR_BACKGROUND
+    RGB(10, 36, 106),   // COLOR_ACTIVECAPTION
+    RGB(128, 128, 128), // COLOR_INACTIVECAPTION
+    RGB(212, 208, 200), // COLOR_MENU
+    RGB(255, 255, 255), // COLOR_WINDOW
+    RGB(0, 0, 0),       // COLOR_WINDOWFRAME
+    RGB(0, 0, 0),       // COLOR_MENUTEXT
+    RGB(0, 0, 0),       // COLOR_WINDOWTEXT
+    RGB(255, 255, 255), // COLOR_CAPTIONTEXT
+    RGB(212, 208, 200), // COLOR_ACTIVEBORDER
+    RGB(212, 208, 200), // COLOR_INACTIVEBORDER
+    RGB(128, 128, 128), // COLOR_APPWORKSPACE
+    RGB(10, 36, 106),   // COLOR_HIGHLIGHT
+    RGB(255, 255, 255), // COLOR_HIGHLIGHTTEXT
+    RGB(212, 208, 200), // COLOR_BTNFACE
+    RGB(128, 128, 128), // COLOR_BTNSHADOW
+    RGB(128, 128, 128), // COLOR_GRAYTEXT
+    RGB(0, 0, 0),       // COLOR_BTNTEXT
+    RGB(212, 208, 200), // COLOR_INACTIVECAPTIONTEXT
+    RGB(255, 255, 255), // COLOR_BTNHIGHLIGHT
+    RGB(64, 64, 64),    // COLOR_3DDKSHADOW
+    RGB(212, 208, 200), // COLOR_3DLIGHT
+    RGB(0, 0, 0),       // COLOR_INFOTEXT
+    RGB(255, 255, 225), // COLOR_INFOBK
+    RGB(181, 181, 181), // (unused slot)
+    RGB(0, 0, 128),     // COLOR_HOTLIGHT
+    RGB(166, 202, 240), // COLOR_GRADIENTACTIVECAPTION
+    RGB(192, 192, 192), // COLOR_GRADIENTINACTIVECAPTION
+    RGB(49, 106, 197),  // COLOR_MENUHILIGHT
+    RGB(236, 233, 216), // COLOR_MENUBAR
 };
-
-colour_table& table() {
-    static colour_table t;
-    return t;
-}
 
 } // namespace
 
 void install_system_colours() {
-    colour_table& t = table();
-    for (std::size_t i = 0; i < t.brushes.size(); ++i) t.brushes[i] = gdi::create_permanent_brush(t.colours[i]);
+    state& s = the_state();
+    s.colours = classic_colours;
+    for (std::size_t i = 0; i < s.colour_brushes.size(); ++i)
+        s.colour_brushes[i] = gdi::create_permanent_brush(s.colours[i]);
     // A brush of COLOR_x + 1 stands for the colour's brush wherever the drawing services take one.
     gdi::set_system_brush_resolver([](int index) { return GetSysColorBrush(index); });
 }
@@ -70,22 +65,22 @@ using namespace user;
 
 DWORD GetSysColor(int index) {
     if (index < 0 || index >= SYS_COLOR_COUNT) return 0;
-    return table().colours[static_cast<std::size_t>(index)];
+    return the_state().colours[static_cast<std::size_t>(index)];
 }
 
 HBRUSH GetSysColorBrush(int index) {
     if (index < 0 || index >= SYS_COLOR_COUNT) return nullptr;
-    return table().brushes[static_cast<std::size_t>(index)];
+    return the_state().colour_brushes[static_cast<std::size_t>(index)];
 }
 
 BOOL SetSysColors(int count, const int* indices, const COLORREF* colours) {
     if (count < 0 || (count > 0 && (indices == nullptr || colours == nullptr))) return FALSE;
-    colour_table& t = table();
+    state& s = the_state();
     for (int i = 0; i < count; ++i) {
         const int index = indices[i];
         if (index < 0 || index >= SYS_COLOR_COUNT) continue;
-        t.colours[static_cast<std::size_t>(index)] = colours[i] & 0xFFFFFF;
-        gdi::recolour_permanent_brush(t.brushes[static_cast<std::size_t>(index)], colours[i]);
+        s.colours[static_cast<std::size_t>(index)] = colours[i] & 0xFFFFFF;
+        gdi::recolour_permanent_brush(s.colour_brushes[static_cast<std::size_t>(index)], colours[i]);
     }
     std::vector<HWND> tops;
     for (window* w : top_level_windows()) tops.push_back(w->handle);

@@ -1,6 +1,7 @@
 // Window timers on the backend's clock (a virtual one on the headless display). A timer that
 // comes due is reported once, however late it is, and then runs a full period from that moment.
 #include "platform/user/internal.h"
+#include "platform/user/state.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,20 +13,7 @@ namespace {
 // The platform's shortest period; shorter requests are raised to it.
 constexpr UINT minimum_period_ms = 10;
 
-struct timer {
-    HWND hwnd;
-    UINT_PTR id;
-    std::chrono::milliseconds period;
-    display::clock::time_point due;
-    TIMERPROC proc;
-};
-
-std::vector<timer>& timers() {
-    static std::vector<timer> list;
-    return list;
-}
-
-UINT_PTR next_thread_timer_id = 1;
+std::vector<timer>& timers() { return the_state().timers; }
 
 } // namespace
 
@@ -57,7 +45,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc) {
     if (hwnd != nullptr && find_window(hwnd) == nullptr) return 0;
     const std::chrono::milliseconds period{std::max(elapse_ms, minimum_period_ms)};
     auto& list = timers();
-    if (hwnd == nullptr) id = next_thread_timer_id++;
+    if (hwnd == nullptr) id = the_state().next_thread_timer_id++;
     const auto due = user::now() + period;
     for (timer& t : list)
         if (t.hwnd == hwnd && t.id == id) {

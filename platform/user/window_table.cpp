@@ -2,6 +2,7 @@
 #include "platform/display/backend.h"
 #include "platform/gdi/code_page.h"
 #include "platform/user/internal.h"
+#include "platform/user/state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,16 +12,10 @@ namespace user {
 
 namespace {
 
-// Windows live in the platform's handle table; only the order of the top-level ones is kept here.
-std::vector<window*>& tops() {
-    static std::vector<window*> list;
-    return list;
-}
+// Windows live in the platform's handle table; only the order of the top-level ones is kept.
+std::vector<window*>& tops() { return the_state().top_levels; }
 
-std::vector<std::unique_ptr<window_class>>& classes() {
-    static std::vector<std::unique_ptr<window_class>> list;
-    return list;
-}
+std::vector<std::unique_ptr<window_class>>& classes() { return the_state().classes; }
 
 constexpr ATOM first_atom = 0xC000;
 
@@ -120,6 +115,20 @@ void send_nc_destroy_and_free(HWND hwnd) {
 }
 
 } // namespace
+
+// The windows still there when the window manager ends go without a message, as the windows of a
+// thread that has ended do: nothing is left to answer one.
+void free_all_windows() {
+    const auto free = [](auto& self, window* w) -> void {
+        while (!w->children.empty()) self(self, w->children.back());
+        unlink(w);
+        if (w->top_level && w->top_level->registered)
+            if (display::backend* b = display::current()) b->destroy_window(backend_id(w));
+        --w->cls->live_windows;
+        handles::erase(w->handle);
+    };
+    while (!tops().empty()) free(free, tops().back());
+}
 
 namespace {
 

@@ -414,7 +414,7 @@ TEST_F(DamagedTemplates, FailWithMinusOneAndLeaveNothingBehind) {
         EXPECT_EQ(dlg.DoModal(), -1) << i;
         EXPECT_EQ(dlg.m_hWnd, nullptr) << i;
         EXPECT_EQ(gdi::live_object_count(), objects) << i;
-        EXPECT_EQ(live_windows(), windows_at_start) << i;
+        EXPECT_EQ(live_windows(), std::size_t{0}) << i;
     }
 }
 

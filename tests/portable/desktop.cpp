@@ -29,6 +29,7 @@ void open_desktop() {
     display::install(std::move(d));
 }
 void close_desktop() {
+    user::end();
     display::install(nullptr);
     screen = nullptr;
 }

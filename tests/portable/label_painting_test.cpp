@@ -35,7 +35,10 @@ int runs_along(const memory_dc& dc, int y, int left, int right) {
     return runs;
 }
 
-TEST(LabelGradient, BandsFollowTheWorkedExamples) {
+// The label's face brush is the system's button face: the platform is up, as for a program.
+class LabelGradient : public test::desktop {};
+
+TEST_F(LabelGradient, BandsFollowTheWorkedExamples) {
     struct gradient_case {
         const char* name;
         RECT rect;

@@ -4,6 +4,7 @@
 // With NOTICE_PNG_DIR set, the loaded banner is also written out for a person to look at.
 #include "platform/gdi/png_writer.h"
 #include "platform/resources/resource_table.h"
+#include "platform/user/start.h"
 #include "resources/resource.h"
 #include "tests/resources/template_writer.h"
 
@@ -23,12 +24,15 @@ constexpr std::size_t header_size = 40, table_size = 16 * 4, stride = 228;
 
 class Banner : public ::testing::Test {
 protected:
+    // Loading maps colours through the system's, as a program's loading does once it has started.
     void SetUp() override {
+        user::start();
         const auto found = resources::find(RT_BITMAP, MAKEINTRESOURCE(IDB_BANNER));
         ASSERT_TRUE(found) << "no RT_BITMAP " << IDB_BANNER;
         bytes = *found;
         ASSERT_EQ(bytes.size(), header_size + table_size + stride * height);
     }
+    void TearDown() override { user::end(); }
 
     // The colour index at (x, y), y counted from the top; rows are stored bottom-up and the left
     // pixel of a pair is in the high nibble.

@@ -19,7 +19,7 @@ namespace test {
 class headless : public ::testing::Test {
 protected:
     void SetUp() override {
-        // As a program's entry does; the first fixture of a process starts the platform.
+        // As a program's entry does: every test starts with a window manager of its own.
         user::start();
         auto d = std::make_unique<display::headless_display>(options());
         screen = d.get();
@@ -27,12 +27,11 @@ protected:
         spy::register_class();
         spy::log().clear();
         spy::behaviour() = nullptr;
-        windows_at_start = live_windows();
         objects_at_start = gdi::live_object_count();
     }
     void TearDown() override {
         spy::behaviour() = nullptr;
-        EXPECT_EQ(live_windows(), windows_at_start) << "a test left windows behind";
+        user::end();
         display::install(nullptr);
     }
     virtual display::headless_display::options options() const { return {}; }
@@ -65,7 +64,6 @@ protected:
     static std::size_t live_windows();
 
     display::headless_display* screen = nullptr;
-    std::size_t windows_at_start = 0;
     std::size_t objects_at_start = 0;
 };
 

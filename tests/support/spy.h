@@ -38,15 +38,15 @@ public:
             if (auto r = behaviour()(hwnd, message, wparam, lparam)) return *r;
         return DefWindowProc(hwnd, message, wparam, lparam);
     }
+    // Once for each start of the window manager.
     static void register_class() {
-        static bool done = false;
-        if (done) return;
         WNDCLASS wc{};
+        if (GetClassInfo(nullptr, "Spy", &wc)) return;
         wc.lpfnWndProc = proc;
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_3DFACE + 1));
         wc.lpszClassName = "Spy";
-        done = RegisterClass(&wc) != 0;
+        RegisterClass(&wc);
     }
     // The messages of `hwnd` (all windows when null) among `interesting`, in order.
     static std::vector<UINT> messages(HWND hwnd, const std::vector<UINT>& interesting) {

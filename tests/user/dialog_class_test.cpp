@@ -30,7 +30,7 @@ TEST_F(DialogClass, AClassNotMadeForDialogsIsRefusedLeavingNothing) {
         HWND dialog = user::create_dialog(dialog_of_class(name), nullptr, nullptr, accept_all, 0);
         EXPECT_EQ(dialog, nullptr);
         DestroyWindow(dialog);
-        EXPECT_EQ(live_windows(), windows_at_start);
+        EXPECT_EQ(live_windows(), std::size_t{0});
         EXPECT_EQ(gdi::live_object_count(), objects_at_start);
     }
 }

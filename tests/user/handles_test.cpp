@@ -135,17 +135,17 @@ TEST_F(Handles, EachKindIsCountedApartAndComesBackToWhereItBegan) {
     HWND child = make_child(top, "Static", {0, 0, 10, 10});
     HHOOK hook = SetWindowsHookEx(WH_CBT, pass_on, nullptr, GetCurrentThreadId());
     LoadCursor(nullptr, IDC_HAND);
-    EXPECT_EQ(live_windows(), windows_at_start + 2);
+    EXPECT_EQ(live_windows(), std::size_t{2});
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), objects) << "windows are no drawing objects";
     HDC dc = GetDC(child);
     HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), objects + 2);
-    EXPECT_EQ(live_windows(), windows_at_start + 2) << "drawing objects are no windows";
+    EXPECT_EQ(live_windows(), std::size_t{2}) << "drawing objects are no windows";
     DeleteObject(brush);
     ReleaseDC(child, dc);
     UnhookWindowsHookEx(hook);
     DestroyWindow(top);
-    EXPECT_EQ(live_windows(), windows_at_start);
+    EXPECT_EQ(live_windows(), std::size_t{0});
     EXPECT_EQ(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), objects);
 }
 

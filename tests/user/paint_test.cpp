@@ -244,8 +244,8 @@ TEST_F(Paint, AThousandRepaintsOfATreeLeakNoWindowsAndNoDrawingObjects) {
 namespace {
 
 TEST(PaintCheck, NamesWhatAPaintLeftChanged) {
-    user::check_paints_restore_context(true);
     user::start();
+    user::check_paints_restore_context(true);
     auto owned = std::make_unique<display::headless_display>();
     display::install(std::move(owned));
     test::spy::register_class();
@@ -276,8 +276,9 @@ TEST(PaintCheck, NamesWhatAPaintLeftChanged) {
     (void)button;
     (void)label;
     DestroyWindow(top);
-    display::install(nullptr);
     user::check_paints_restore_context(false);
+    user::end();
+    display::install(nullptr);
 }
 
 } // namespace

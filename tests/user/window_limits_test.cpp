@@ -46,7 +46,7 @@ TEST_F(WindowLimits, ADialogTooLargeForAnyScreenIsRefusedLeavingNothing) {
         HWND dialog = user::create_dialog(t.bytes, nullptr, nullptr, accept_all, 0);
         EXPECT_EQ(dialog, nullptr) << c.what;
         DestroyWindow(dialog);
-        EXPECT_EQ(live_windows(), windows_at_start) << c.what;
+        EXPECT_EQ(live_windows(), std::size_t{0}) << c.what;
         EXPECT_EQ(gdi::live_object_count(), objects_at_start) << c.what;
     }
 }

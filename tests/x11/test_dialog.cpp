@@ -109,6 +109,7 @@ int snapshot(const char* path) {
     const bool ok = shown != nullptr && gdi::write_png(shown->shown, path);
     DestroyWindow(dialog);
     DeleteObject(font);
+    user::end();
     display::install(nullptr);
     if (!ok) std::fprintf(stderr, "%s: cannot write %s\n", program_invocation_short_name, path);
     return ok ? 0 : 1;
@@ -148,6 +149,7 @@ int show() {
         DestroyWindow(dialog);
     }
     DeleteObject(font);
+    user::end();
     display::install(nullptr);
     return status;
 }

@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
         display::headless_display* screen = headless.get();
         display::install(std::move(headless));
         const int code = run(snapshot, screen);
+        user::end();
         display::install(nullptr);
         return code;
     }
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
             const accessibility::bridge readers;
             code = run(snapshot, nullptr);
         }
+        user::end();
         display::install(nullptr);
         return code;
     });

@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
 
     char no_arguments[] = "";
     AfxWinMain(resources::module_instance(), nullptr, no_arguments, SW_SHOWDEFAULT);
+    user::end();
     display::install(nullptr);
     if (!written) {
         std::fprintf(stderr, "notice-snapshot: the notice was not shown, nothing written\n");
