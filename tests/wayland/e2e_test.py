@@ -7,6 +7,7 @@ compositor under it."""
 import argparse
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -54,11 +55,13 @@ class AtScale(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="wayland-e2e-")
         cls.sway = Sway(ARGS.input, scale=cls.scale)
 
     @classmethod
     def tearDownClass(cls):
         cls.sway.stop()
+        shutil.rmtree(cls.scratch, ignore_errors=True)
 
     def show(self):
         """Starts the notice and waits until its window is on the screen as the program drew it:
@@ -78,7 +81,7 @@ class AtScale(unittest.TestCase):
     @classmethod
     def snapshot(cls):
         if not hasattr(cls, "expected"):
-            path = os.path.join(tempfile.mkdtemp(prefix="wl-d-"), "expected.png")
+            path = os.path.join(cls.scratch, "expected.png")
             subprocess.run([os.path.join(ARGS.bin, "notice-snapshot"), path, "--dpi", str(96 * cls.scale)],
                            check=True, capture_output=True)
             cls.expected = path

@@ -30,7 +30,7 @@ class Sway:
     def __init__(self, input_path, size=(1024, 768), scale=1):
         self.size = size
         self.scale = scale
-        self.dir = tempfile.mkdtemp(prefix="wl-d-")
+        self.dir = tempfile.mkdtemp(prefix="sway-session-")
         with open(os.path.join(self.dir, "sway.conf"), "w") as f:
             f.write(f"output HEADLESS-1 resolution {size[0]}x{size[1]} scale {scale}\n"
                     "xwayland disable\n"
@@ -50,17 +50,22 @@ class Sway:
         deadline = time.monotonic() + 20
         while not (self._socket() and self._ipc()):
             if self.proc.poll() is not None or time.monotonic() > deadline:
+                self.input = None
                 self.stop()
                 raise RuntimeError("sway did not start")
             time.sleep(0.05)
         self.env = {"PATH": os.environ.get("PATH", ""), "HOME": os.environ.get("HOME", "/root"),
                     "XDG_RUNTIME_DIR": self.dir, "WAYLAND_DISPLAY": self._socket()}
         logical = (size[0] // scale, size[1] // scale)
-        self.input = subprocess.Popen([input_path, str(logical[0]), str(logical[1])], env=self.env,
-                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-        if self._answer(10) != "ready":
-            self.stop()
-            raise RuntimeError("wayland-input did not start")
+        self.input = None
+        try:
+            self.input = subprocess.Popen([input_path, str(logical[0]), str(logical[1])], env=self.env,
+                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+            if self._answer(10) != "ready":
+                raise RuntimeError("wayland-input did not start")
+        except BaseException:
+            self.stop()  # nothing of the session outlives a failed start
+            raise
         # Away from every window: sway draws the cursor, and a window's hover would change it.
         self.do(f"move {logical[0] - 1} {logical[1] - 1}")
 
@@ -120,7 +125,7 @@ class Sway:
             self.proc.wait()
 
     def stop(self):
-        if getattr(self, "input", None) is not None:
+        if self.input is not None:
             self.input.stdin.close()
             _stop(self.input)
             self.input.stdout.close()
