@@ -17,7 +17,7 @@ import xml.etree.ElementTree as ElementTree
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "x11"))
-from wine_session import WineServer, ensure_prefix, wine_env  # noqa: E402
+from wine_session import WineServer, ensure_prefix, skip_unless_runnable, wine_command, wine_env  # noqa: E402
 from x11_session import Xvfb, session  # noqa: E402
 
 # A behaviour limit with a wide margin: the tests take seconds; a hung test would take forever.
@@ -41,7 +41,7 @@ def run(args):
                 started = time.monotonic()
                 # Output to a file: Wine's own processes would hold a pipe open after the test ends.
                 with open(os.path.join(scratch, "output.txt"), "w", encoding="utf-8") as out:
-                    proc = subprocess.Popen(["wine", args.exe, "--gtest_output=xml:results.xml"] + args.gtest,
+                    proc = subprocess.Popen(wine_command() + [args.exe, "--gtest_output=xml:results.xml"] + args.gtest,
                                             cwd=scratch, env=env, stdout=out, stderr=subprocess.STDOUT)
                     try:
                         status = proc.wait(RUN_LIMIT)
@@ -79,6 +79,7 @@ def main():
     args, args.gtest = parser.parse_known_args()
     for name in ("exe", "probe", "prefix"):  # Wine takes no relative prefix, and runs elsewhere
         setattr(args, name, os.path.abspath(getattr(args, name)))
+    skip_unless_runnable(args.exe)
     return run(args)
 
 

@@ -2,11 +2,14 @@
 (made once and reused), a Wine server of our own for each session, stopped by its PID, and a
 small PNG reader for comparing what the two platforms draw."""
 
+import errno
+import functools
 import os
 import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import zlib
 
@@ -30,11 +33,58 @@ def our_system_colours():
     return dict(zip(COLOUR_NAMES, colours))
 
 
+# Debian's two Wine loaders. Its `wine` command always starts the 32-bit one when wine32 is
+# installed, which hands 64-bit programs on to the 64-bit loader; a kernel built without 32-bit
+# support cannot start it at all ("Exec format error"), and then only the 64-bit loader can run
+# anything, 64-bit programs only.
+WINE32, WINE64 = "/usr/lib/wine/wine", "/usr/lib/wine/wine64"
+I386, AMD64 = 0x14C, 0x8664
+# ctest's code for a test that could not run here (SKIP_RETURN_CODE in tests/wine/CMakeLists.txt).
+SKIPPED = 77
+
+
+@functools.cache
+def kernel_runs_32_bit():
+    try:
+        subprocess.run([WINE32, "--version"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+    except OSError as e:
+        if e.errno == errno.ENOEXEC:
+            return False
+        raise
+    return True
+
+
+def wine_command():
+    """The command that runs a Windows program (or Wine's own tools) on this machine."""
+    return ["wine"] if kernel_runs_32_bit() else [WINE64]
+
+
+def machine_of(exe):
+    """The machine a PE file is built for (I386, AMD64, ...)."""
+    with open(exe, "rb") as f:
+        data = f.read(4096)
+    (pe,) = struct.unpack_from("<I", data, 0x3C)
+    if data[pe:pe + 4] != b"PE\0\0":
+        raise ValueError(f"{exe}: not a PE file")
+    return struct.unpack_from("<H", data, pe + 4)[0]
+
+
+def skip_unless_runnable(exe):
+    """Ends the test as skipped, saying why, when this machine cannot run the program at all."""
+    if machine_of(exe) == I386 and not kernel_runs_32_bit():
+        print(f"skipped: this machine's kernel cannot run 32-bit programs, so Wine cannot run {os.path.basename(exe)}")
+        sys.exit(SKIPPED)
+
+
 def wine_env(prefix, display, home):
-    return {"WINEPREFIX": prefix, "WINEDEBUG": "-all", "DISPLAY": display, "HOME": home,
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            # No Mono or Gecko to install, and no desktop menu entries written for the prefix.
-            "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
+    env = {"WINEPREFIX": prefix, "WINEDEBUG": "-all", "DISPLAY": display, "HOME": home,
+           "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+           # No Mono or Gecko to install, and no desktop menu entries written for the prefix.
+           "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
+    if wine_command() == [WINE64]:
+        # Wine's own processes start further programs through the loader named here.
+        env["WINELOADER"] = WINE64
+    return env
 
 
 class WineServer:
@@ -95,7 +145,7 @@ def ensure_prefix(prefix, display):
     env = wine_env(prefix, display, home)
     server = WineServer(env)
     try:
-        subprocess.run(["wine", "wineboot", "--init"], env=env, check=True, timeout=600,
+        subprocess.run(wine_command() + ["wineboot", "--init"], env=env, check=True, timeout=600,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # The set-up goes on in processes of its own; it is done when they all are.
         subprocess.run(["wineserver", "--wait"], env=env, check=True, timeout=600)
@@ -110,7 +160,7 @@ def ensure_prefix(prefix, display):
             f.write("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Control Panel\\Colors]\r\n")
             for name, (r, g, b) in our_system_colours().items():
                 f.write(f'"{name}"="{r} {g} {b}"\r\n')
-        subprocess.run(["wine", "reg", "import", reg], env=env, check=True, timeout=120,
+        subprocess.run(wine_command() + ["reg", "import", reg], env=env, check=True, timeout=120,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "--wait"], env=env, check=True, timeout=120)
     finally:

@@ -15,7 +15,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "x11"))
-from wine_session import WineServer, ensure_prefix, read_png, wine_env  # noqa: E402
+from wine_session import (WineServer, ensure_prefix, read_png, skip_unless_runnable, wine_command,  # noqa: E402
+                          wine_env)
 from x11_session import Xvfb, session  # noqa: E402
 
 ARGS = None
@@ -44,7 +45,7 @@ class WineRun:
     def __init__(self, display):
         self.home = tempfile.mkdtemp(prefix="wine-e2e-home-")
         self.cwd = tempfile.mkdtemp(prefix="wine-e2e-cwd-")
-        self.proc = subprocess.Popen(["wine", ARGS.exe], cwd=self.cwd, env=wine_env(ARGS.prefix, display, self.home),
+        self.proc = subprocess.Popen(wine_command() + [ARGS.exe], cwd=self.cwd, env=wine_env(ARGS.prefix, display, self.home),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         self.display = display
         self.id = None
@@ -207,6 +208,7 @@ def main():
     ARGS, rest = parser.parse_known_args()
     for name in ("exe", "snapshot", "probe", "prefix"):  # Wine takes no relative prefix, and runs elsewhere
         setattr(ARGS, name, os.path.abspath(getattr(ARGS, name)))
+    skip_unless_runnable(ARGS.exe)
     NoticeUnderWine.wm = ARGS.wm
     unittest.main(argv=[sys.argv[0]] + rest)
 
