@@ -66,14 +66,18 @@ def _children(pid):
 
 
 class Desktop:
-    """A session bus and the accessibility bus, for a display. `env` is what a program on this
-    desktop gets; `a11y_address` is the accessibility bus's address."""
+    """A session bus and the accessibility bus, for an X display (or None: a desktop without X).
+    `env` is what a program on this desktop gets; `a11y_address` is the accessibility bus's address."""
 
     def __init__(self, display, scratch, launch=True):
         runtime = os.path.join(scratch, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         self.env = {"DISPLAY": display, "HOME": scratch, "XDG_RUNTIME_DIR": runtime,
                     "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+        # A Wayland desktop without X (display None): nothing here may look for an X display, or
+        # the registry gives up on the one it cannot open.
+        if display is None:
+            del self.env["DISPLAY"]
         # A sanitizer build's settings reach the programs under test.
         for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if key in os.environ:
