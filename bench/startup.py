@@ -18,6 +18,10 @@ Xft settings among its last lines.
 With --accessibility-bus the desktop has a session bus and an accessibility bus, at-spi2-core's
 (run it with Debian's /usr/bin/python3, which has dbus-python), and every program is told the
 session bus; --also PATH measures another build of the program, interleaved with the first.
+
+With --floor PATH the floor program (bench/xcb_floor.c, built as xcb-floor: one window, one image
+put, on libxcb alone) is measured in the same rounds, and each program's times and memory are
+also given as multiples of the floor's.
 """
 
 import argparse
@@ -136,11 +140,14 @@ def main():
     parser.add_argument("--accessibility-bus", action="store_true",
                         help="run a session bus and the desktop's accessibility bus (at-spi2-core)")
     parser.add_argument("--also", action="append", default=[], help="another build of the program to measure")
+    parser.add_argument("--floor", help="the floor program (xcb-floor), measured in the same rounds")
     args = parser.parse_args()
 
     programs = {os.path.basename(args.program): [os.path.abspath(args.program)]}
     for other in args.also:
         programs[other] = [os.path.abspath(other)]
+    if args.floor:
+        programs["floor"] = [os.path.abspath(args.floor)]
     if not args.no_others:
         programs["xmessage"] = ["xmessage", "-center", TEXT]
         programs["zenity --warning"] = ["zenity", "--warning", "--title=Warning", f"--text={TEXT}"]
@@ -195,6 +202,12 @@ def main():
             ratio = f"x{m[key] / reference[key]:5.2f}" if reference[key] > 0 else "  -   "
             cells.append(f"{m[key]:9.2f} ({ratio})".rjust(26))
         print(name.ljust(width) + "".join(cells))
+    if args.floor:
+        floor = medians["floor"]
+        print("As multiples of the floor:")
+        for name, m in medians.items():
+            print(name.ljust(width) + "".join(
+                (f"x{m[key] / floor[key]:5.2f}" if floor[key] > 0 else "-").rjust(26) for key in ("map", "frame", "rss")))
 
 
 if __name__ == "__main__":
