@@ -1,26 +1,26 @@
 #include "platform/display/x11/keyboard.h"
 
-// The XKB protocol header names a field "explicit", which C++ reserves.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wkeyword-macro"
-#endif
-#define explicit xkb_explicit
-#include <xcb/xkb.h>
-#undef explicit
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
+#include "platform/loading/xcb_xkb.h"
+
+#include <xcb/xcbext.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
 #include <cstdio>
 
 namespace display::x11 {
 
-void keyboard::ask(connection& c) { xcb_prefetch_extension_data(c.get(), &xcb_xkb_id); }
+namespace {
+
+// The extension by its name, in a record of our own: libxcb-xkb's is in that library, which is
+// opened only when the key map is read, after the first frame (and then asks the server again).
+xcb_extension_t xkb_extension{"XKEYBOARD", 0};
+
+} // namespace
+
+void keyboard::ask(connection& c) { xcb_prefetch_extension_data(c.get(), &xkb_extension); }
 
 std::unique_ptr<keyboard> keyboard::open(connection& c, std::string& error) {
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c.get(), &xcb_xkb_id);
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c.get(), &xkb_extension);
     if (ext == nullptr || ext->present == 0) {
         error = "the X server has no XKB extension";
         return nullptr;
