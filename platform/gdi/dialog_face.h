@@ -1,14 +1,12 @@
-// The face that stands in for the classic dialog and system faces is built into the program, so
-// that dialog layouts, which are measured in that face, come out the same wherever it runs, and
-// so that the first dialog needs no font configuration read at all.
+// The face that stands in for the classic dialog and system faces is one fixed face, Liberation
+// Sans from the system's fonts-liberation2, opened by its file rather than found through font
+// configuration: dialog layouts, which are measured in that face, come out the same wherever the
+// program runs, and the first dialog needs no font configuration read at all.
 #pragma once
-
-#include <cstddef>
-#include <span>
 
 namespace gdi {
 
 // The face file (TrueType) of the given style.
-std::span<const unsigned char> dialog_face(bool bold, bool italic);
+const char* dialog_face(bool bold, bool italic);
 
 } // namespace gdi

@@ -84,8 +84,7 @@ request make_request(const LOGFONT& lf) {
 
 // Where a face comes from, and what has to be made up for a style it lacks.
 struct located_face {
-    std::string file;                      // a face file, or else
-    std::span<const unsigned char> memory; // a face built into the program
+    std::string file;
     int index = 0;
     bool embolden = false;
     std::optional<FT_Matrix> slant;
@@ -116,7 +115,7 @@ render_settings settings_for(const request& r, const located_face& where) {
 located_face built_in(const request& r) {
     located_face out;
     // The face has all four styles; from semi-bold on, a weight takes the bold one.
-    out.memory = dialog_face(r.weight >= FW_SEMIBOLD, r.italic);
+    out.file = dialog_face(r.weight >= FW_SEMIBOLD, r.italic);
     return out;
 }
 
@@ -200,10 +199,14 @@ std::optional<opened_face> open_face(const request& r) {
     auto library = freetype_library::get();
     if (!library) return std::nullopt;
     FT_Face raw = nullptr;
-    const FT_Error opened = found->memory.empty()
-                                ? FT_New_Face(library->handle(), found->file.c_str(), found->index, &raw)
-                                : FT_New_Memory_Face(library->handle(), found->memory.data(),
-                                                     static_cast<FT_Long>(found->memory.size()), found->index, &raw);
+    FT_Error opened = FT_New_Face(library->handle(), found->file.c_str(), found->index, &raw);
+    if (opened != 0 && r.face.empty()) {
+        // The dialog face's file is gone (fonts-liberation2 removed): the nearest face there is.
+        request nearest = r;
+        nearest.face = "liberation sans";
+        found = installed(nearest);
+        if (found) opened = FT_New_Face(library->handle(), found->file.c_str(), found->index, &raw);
+    }
     if (opened != 0) return std::nullopt;
     face_handle face(raw);
     if (!FT_IS_SCALABLE(raw) || raw->units_per_EM == 0) return std::nullopt;
