@@ -11,11 +11,9 @@ notice_packages=(
     # The Wayland display backend: the client and cursor libraries, and the protocol descriptions
     # its glue is generated from at build time.
     libwayland-dev libwayland-bin wayland-protocols
-    # Release programs link these static archives too (cmake/helper_libraries.cmake).
-    libexpat1-dev libbrotli-dev zlib1g-dev libxcb-render0-dev libxcb-render-util0-dev libxcb-util-dev
     # ShellExecute hands links and documents to the desktop's opener.
     xdg-utils
-    # The accessibility bridge speaks D-Bus through libdbus (release programs link its archive).
+    # The accessibility bridge speaks D-Bus through libdbus (opened after the first frame).
     libdbus-1-dev
 )
 
@@ -28,8 +26,9 @@ notice_test_packages=(
     xvfb openbox x11-utils xdotool zenity libxcb-xtest0-dev libxcb-damage0-dev libxcb-keysyms1-dev
     # The layout check of every C++ source (scripts/check-format).
     clang-format
-    # The Debian package's test: CPack computes its dependencies with dpkg-shlibdeps.
-    dpkg-dev file groff-base
+    # The Debian packages' test: dpkg-buildpackage with debhelper, lintian's checks, the manual
+    # pages' renderer.
+    dpkg-dev debhelper lintian file groff-base
     # The Windows builds, and the real platform they run on under Wine (32-bit Wine too).
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 fonts-wine
     # The fuzz targets: clang, with its sanitizer runtimes and libFuzzer, which come in packages

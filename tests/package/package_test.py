@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""The Debian package of a build: CPack makes it from the install rules, and this checks what a
-person installing it gets. The package holds the programs, the manual page and the face's
-licence under /usr; it depends on a package for every shared library the programs load (read
-off the programs, not listed by hand) and on no development package; its manual page reads
-without warnings; and the notice it installs shows its window and ends, run from where the
-package puts it."""
+"""The Debian packages, built from the source tree as a distribution builds them
+(dpkg-buildpackage, source and binaries) and checked as a person installing them would: lintian
+finds no error and no warning on the .changes, the .dsc and the .debs; each package holds its
+programs, their manual pages, its copyright and changelog; it depends on the package of every
+library its programs link or open later, and on no development package; the notice links none of
+the libraries its first frame does not need; the manual pages read without warnings; and the
+notice it installs shows its window and ends, run from where the package puts it."""
 
 import argparse
 import os
@@ -12,12 +13,18 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
 ARGS = None  # filled in by main()
 
-PROGRAMS = ("notice", "notice-snapshot", "label-gallery")
+PACKAGES = {
+    "notice": {"programs": ("notice",), "manuals": ("notice",)},
+    "notice-tools": {"programs": ("notice-snapshot", "label-gallery"), "manuals": ("notice-snapshot", "label-gallery")},
+}
+# What the notice opens only when it first calls into it, after its first frame or never; and the
+# image library, which only the programs that write PNG files link.
+NOT_AT_START = ("libfontconfig.so.1", "libxkbcommon.so.0", "libxkbcommon-x11.so.0", "libxcb-xkb.so.1",
+                "libxcb-cursor.so.0", "libdbus-1.so.3", "libpng16.so.16")
 
 
 def run(*command, **kwargs):
@@ -34,70 +41,104 @@ def package_of(path):
     raise AssertionError(f"no installed package ships {path}")
 
 
-class DebianPackage(unittest.TestCase):
+def source_files(tree):
+    """The files of the source tree as git knows them (tracked, or new and not ignored)."""
+    listing = run("git", "-C", tree, "ls-files", "-z", "--cached", "--others", "--exclude-standard")
+    return [f for f in listing.split("\0") if f and os.path.isfile(os.path.join(tree, f))]
+
+
+def needed(path):
+    return re.findall(r"\(NEEDED\)\s+Shared library: \[(.+?)\]", run("readelf", "-d", path))
+
+
+class DebianPackages(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.scratch = tempfile.mkdtemp(prefix="notice-package-")
-        run("cpack", "-G", "DEB", "--config", os.path.join(ARGS.build, "CPackConfig.cmake"),
-            "-B", cls.scratch, cwd=ARGS.build)
-        debs = [f for f in os.listdir(cls.scratch) if f.endswith(".deb")]
-        if len(debs) != 1:
-            raise AssertionError(f"cpack made {debs}")
-        cls.deb = os.path.join(cls.scratch, debs[0])
-        cls.root = os.path.join(cls.scratch, "root")
-        run("dpkg-deb", "-x", cls.deb, cls.root)
-
-    @classmethod
-    def tearDownClass(cls):
+        # A fixed folder in the build tree, so that a compiler cache finds the same paths again.
+        cls.scratch = os.path.join(ARGS.build, "debian-package")
         shutil.rmtree(cls.scratch, ignore_errors=True)
+        version = re.match(r"\S+ \((\S+)\)", open(os.path.join(ARGS.source, "debian/changelog")).readline()).group(1)
+        tree = os.path.join(cls.scratch, f"notice-{version}")
+        for f in source_files(ARGS.source):
+            os.makedirs(os.path.dirname(os.path.join(tree, f)), exist_ok=True)
+            shutil.copy2(os.path.join(ARGS.source, f), os.path.join(tree, f))
+        env = dict(os.environ, DEB_BUILD_OPTIONS=f"parallel={os.cpu_count() or 1}")
+        if os.path.isdir("/usr/lib/ccache"):
+            env["PATH"] = "/usr/lib/ccache:" + env["PATH"]
+        built = subprocess.run(["dpkg-buildpackage", "-us", "-uc"], cwd=tree, env=env, capture_output=True, text=True)
+        if built.returncode != 0:
+            raise AssertionError("dpkg-buildpackage failed:\n" + (built.stdout + built.stderr)[-6000:])
+        arch = run("dpkg", "--print-architecture").strip()
+        cls.changes = os.path.join(cls.scratch, f"notice_{version}_{arch}.changes")
+        cls.debs = {name: os.path.join(cls.scratch, f"{name}_{version}_{arch}.deb") for name in PACKAGES}
+        # Both installed, as the end-to-end test finds notice-snapshot beside the notice.
+        cls.root = os.path.join(cls.scratch, "root")
+        for deb in cls.debs.values():
+            run("dpkg-deb", "-x", deb, cls.root)
 
-    def field(self, name):
-        return run("dpkg-deb", "-f", self.deb, name).strip()
+    def field(self, package, name):
+        return run("dpkg-deb", "-f", self.debs[package], name).strip()
 
-    def depends(self):
+    def depends(self, package):
         # "libc6 (>= 2.34), libxcb1 (>= 1.8), ..." -> {"libc6", "libxcb1", ...}
         return {re.match(r"[a-z0-9.+-]+", part.strip()).group(0)
-                for alternatives in self.field("Depends").split(",") for part in alternatives.split("|")}
+                for alternatives in self.field(package, "Depends").split(",") for part in alternatives.split("|")}
 
-    def test_it_holds_the_programs_the_manual_and_the_licence(self):
-        files = set()
-        for line in run("dpkg-deb", "-c", self.deb).splitlines():
-            path = line.split()[5].lstrip(".")
-            if not path.endswith("/"):
-                files.add(path)
-        expected = {f"/usr/bin/{p}" for p in PROGRAMS} | {
-            "/usr/share/man/man1/notice.1.gz", "/usr/share/doc/notice/LiberationSans-COPYRIGHT"}
-        self.assertEqual(files, expected)
-        self.assertEqual(self.field("Package"), "notice")
-        self.assertEqual(self.field("Architecture"), run("dpkg", "--print-architecture").strip())
-        for program in PROGRAMS:
-            with self.subTest(program=program):
-                self.assertTrue(os.access(os.path.join(self.root, "usr/bin", program), os.X_OK))
+    def test_lintian_finds_no_error_and_no_warning(self):
+        # The .changes names the .dsc and every .deb; lintian checks them all.
+        result = subprocess.run(["lintian", "--tag-display-limit", "0", "--fail-on", "error,warning", self.changes],
+                                capture_output=True, text=True)
+        tags = [line for line in result.stdout.splitlines() if re.match(r"[EW]: ", line)]
+        self.assertEqual(tags, [])
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
-    def test_it_depends_on_the_package_of_every_library_the_programs_load(self):
-        depends = self.depends()
-        self.assertFalse({d for d in depends if d.endswith("-dev")}, "no development package")
-        for program in PROGRAMS:
-            path = os.path.join(self.root, "usr/bin", program)
-            needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.+?)\]", run("readelf", "-d", path))
-            # Where the loader finds each library on this system (the needed ones' own needs are
-            # their packages' business).
-            listing = run("ldd", path)
-            loaded = dict(re.findall(r"^\s*(\S+) => (/\S+)", listing, re.MULTILINE))
-            loaded.update((os.path.basename(p), p) for p in re.findall(r"^\s*(/\S+) \(", listing, re.MULTILINE))
-            if program != "notice-snapshot":  # the snapshot tool draws without a display
-                self.assertIn("libxcb.so.1", needed)
-            for soname in needed:
-                with self.subTest(program=program, library=soname):
-                    self.assertIn(package_of(loaded[soname]), depends)
+    def test_each_package_holds_its_programs_manuals_copyright_and_changelog(self):
+        for name, holds in PACKAGES.items():
+            with self.subTest(package=name):
+                files = set()
+                for line in run("dpkg-deb", "-c", self.debs[name]).splitlines():
+                    path = line.split()[5].lstrip(".")
+                    if not path.endswith("/"):
+                        files.add(path)
+                expected = ({f"/usr/bin/{p}" for p in holds["programs"]} |
+                            {f"/usr/share/man/man1/{m}.1.gz" for m in holds["manuals"]} |
+                            {f"/usr/share/doc/{name}/copyright", f"/usr/share/doc/{name}/changelog.gz"})
+                self.assertEqual(files, expected)
+                for program in holds["programs"]:
+                    self.assertTrue(os.access(os.path.join(self.root, "usr/bin", program), os.X_OK))
 
-    def test_the_manual_page_reads_without_warnings(self):
-        page = os.path.join(self.root, "usr/share/man/man1/notice.1.gz")
-        text = subprocess.run(f"gzip -dc '{page}' | groff -man -ww -z -Tutf8", shell=True,
-                              capture_output=True, text=True, check=True)
-        self.assertEqual(text.stderr, "")
-        rendered = run("sh", "-c", f"gzip -dc '{page}' | groff -man -Tutf8 -P-c")
-        self.assertIn("notice - show a modal warning dialog", rendered.replace("\u2010", "-"))
+    def test_it_depends_on_the_package_of_every_library_its_programs_link_or_open(self):
+        late = [run("sh", "-c", f"ldconfig -p | awk '$1 == \"{soname}\" {{print $NF; exit}}'").strip()
+                for soname in NOT_AT_START if soname != "libpng16.so.16"]
+        for name, holds in PACKAGES.items():
+            depends = self.depends(name)
+            self.assertFalse({d for d in depends if d.endswith("-dev")}, "no development package")
+            self.assertIn("fonts-liberation2", depends, "the dialog face is read from its files")
+            for program in holds["programs"]:
+                path = os.path.join(self.root, "usr/bin", program)
+                listing = run("ldd", path)
+                loaded = dict(re.findall(r"^\s*(\S+) => (/\S+)", listing, re.MULTILINE))
+                loaded.update((os.path.basename(p), p) for p in re.findall(r"^\s*(/\S+) \(", listing, re.MULTILINE))
+                for library in [loaded[soname] for soname in needed(path)] + late:
+                    with self.subTest(package=name, program=program, library=library):
+                        self.assertIn(package_of(library), depends)
+
+    def test_the_notice_links_nothing_its_first_frame_does_not_need(self):
+        linked = needed(os.path.join(self.root, "usr/bin/notice"))
+        self.assertIn("libxcb.so.1", linked)
+        self.assertIn("libfreetype.so.6", linked)
+        self.assertEqual([soname for soname in NOT_AT_START if soname in linked], [])
+
+    def test_the_manual_pages_read_without_warnings(self):
+        for holds in PACKAGES.values():
+            for manual in holds["manuals"]:
+                with self.subTest(manual=manual):
+                    page = os.path.join(self.root, f"usr/share/man/man1/{manual}.1.gz")
+                    checked = subprocess.run(f"gzip -dc '{page}' | groff -man -ww -z -Tutf8", shell=True,
+                                             capture_output=True, text=True, check=True)
+                    self.assertEqual(checked.stderr, "")
+                    rendered = run("sh", "-c", f"gzip -dc '{page}' | groff -man -Tutf8 -P-c")
+                    self.assertRegex(rendered.replace("\u2010", "-"), rf"{manual}\s+-\s+\w")
 
     def test_the_installed_notice_shows_its_window_and_ends(self):
         program = os.path.join(self.root, "usr/bin/notice")
@@ -111,7 +152,8 @@ class DebianPackage(unittest.TestCase):
 def main():
     global ARGS
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", required=True, help="the CMake build folder to package")
+    parser.add_argument("--source", required=True, help="the source tree (a git work tree)")
+    parser.add_argument("--build", required=True, help="a build folder to build the packages in")
     parser.add_argument("--probe", required=True, help="the x11-probe helper")
     parser.add_argument("--e2e", required=True, help="the end-to-end tests of tests/x11")
     ARGS, rest = parser.parse_known_args()
