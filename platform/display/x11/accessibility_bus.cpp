@@ -26,8 +26,8 @@ std::optional<std::string> read_accessibility_bus(connection& c) {
     reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
         c.get(), xcb_get_property(c.get(), 0, c.root(), atom->atom, XCB_ATOM_STRING, 0, longest_address / 4), nullptr));
     if (!r || r->format != 8 || r->bytes_after != 0) return std::nullopt;
-    return accessibility_bus_from_property({static_cast<const char*>(xcb_get_property_value(r.get())),
-                                            static_cast<std::size_t>(xcb_get_property_value_length(r.get()))});
+    const std::span<const std::uint8_t> bytes = property_bytes(r.get());
+    return accessibility_bus_from_property({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 } // namespace display::x11

@@ -1,5 +1,7 @@
 #include "platform/display/x11/connection.h"
 
+#include "platform/display/x11/setup_reply.h"
+
 #include <cstring>
 
 namespace display::x11 {
@@ -17,9 +19,25 @@ std::unique_ptr<connection> connection::open(std::string& error) {
         error = std::string("cannot open X display \"") + name + "\"";
         return nullptr;
     }
+    return adopt(c, screen_number, name, error);
+}
+
+std::unique_ptr<connection> connection::adopt(xcb_connection_t* c, int screen_number, const std::string& name,
+                                              std::string& error) {
+    if (xcb_connection_has_error(c) != 0) {
+        xcb_disconnect(c);
+        error = "cannot open X display \"" + name + "\"";
+        return nullptr;
+    }
+    // Before anything walks it: xcb and its helpers trust every count in it.
+    if (!setup_reply_fits(xcb_get_setup(c))) {
+        xcb_disconnect(c);
+        error = "X display \"" + name + "\" sent a broken setup reply";
+        return nullptr;
+    }
     std::unique_ptr<connection> conn(new connection(c, screen_number));
     if (conn->screen_ == nullptr) {
-        error = std::string("X display \"") + name + "\" has no screen " + std::to_string(screen_number);
+        error = "X display \"" + name + "\" has no screen " + std::to_string(screen_number);
         return nullptr;
     }
     conn->ask_atoms();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,20 @@ struct free_deleter {
 };
 template <class T> using reply = std::unique_ptr<T, free_deleter>;
 
+// A property's bytes as far as its reply holds them. The server states the value's length and the
+// reply's apart, and xcb reads the reply by the second: a value said to be longer than its reply
+// is cut to what came.
+inline std::span<const std::uint8_t> property_bytes(const xcb_get_property_reply_t* r) {
+    const std::uint64_t stated = std::uint64_t{r->value_len} * (r->format / 8u);
+    const std::uint64_t held = std::uint64_t{r->length} * 4;
+    return {static_cast<const std::uint8_t*>(xcb_get_property_value(r)),
+            static_cast<std::size_t>(std::min(stated, held))};
+}
+
 // A property as the server gave it, for the readers of property_values.h; unset without a reply.
 inline property_value value_of(const xcb_get_property_reply_t* r) {
     if (r == nullptr) return {};
-    const auto* bytes = static_cast<const std::uint8_t*>(xcb_get_property_value(r));
-    return {r->type, r->format, {bytes, static_cast<std::size_t>(std::max(xcb_get_property_value_length(r), 0))}};
+    return {r->type, r->format, property_bytes(r)};
 }
 
 struct atoms {
@@ -40,6 +50,10 @@ public:
     // display to be had. Other questions can go out before `receive_atoms` reads the answers,
     // so that they all share one round trip.
     static std::unique_ptr<connection> open(std::string& error);
+    // The same over a connection already made (its setup block read), which it takes over
+    // whatever happens; `name` names the display in `error`.
+    static std::unique_ptr<connection> adopt(xcb_connection_t* c, int screen_number, const std::string& name,
+                                             std::string& error);
     // False when the connection broke before every atom was known.
     bool receive_atoms();
     ~connection();

@@ -126,13 +126,14 @@ desktop_resources read_desktop_resources(connection& c, xcb_get_property_cookie_
             for (const xcb_get_property_cookie_t& p : pending) xcb_discard_reply(c.get(), p.sequence);
             return from_values(lookup.finish(!first));
         }
-        const auto length = static_cast<std::uint32_t>(xcb_get_property_value_length(r.get()));
+        const std::span<const std::uint8_t> bytes = property_bytes(r.get());
+        const auto length = static_cast<std::uint32_t>(bytes.size());
         if (first) {
             const std::uint64_t longs = (std::uint64_t{length} + r->bytes_after + 3) / 4;
             end = static_cast<std::uint32_t>(std::min<std::uint64_t>(longs, most_longs));
         }
         cut_short = r->bytes_after != 0;
-        lookup.feed({static_cast<const char*>(xcb_get_property_value(r.get())), length});
+        lookup.feed({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
         for (; next < end && pending.size() < pieces_ahead; next += piece_longs) pending.push_back(ask_piece(c, next));
     }
     return from_values(lookup.finish(cut_short));

@@ -50,7 +50,7 @@ bool net_wm_state_has(const property_value& p, std::uint32_t state) {
     return false;
 }
 
-std::optional<std::uint32_t> supporting_wm_check_value(const property_value& p) {
+std::optional<std::uint32_t> window_value(const property_value& p) {
     if (count32(p, window_type) < 1 || value32(p, 0) == 0) return std::nullopt;
     return value32(p, 0);
 }

@@ -36,7 +36,9 @@ std::optional<RECT> work_area_value(const property_value& p, const RECT& screen)
 bool wm_state_iconic(const property_value& p, std::uint32_t wm_state_atom);
 // _NET_WM_STATE (ATOM list): whether it holds `state`.
 bool net_wm_state_has(const property_value& p, std::uint32_t state);
-// _NET_SUPPORTING_WM_CHECK (WINDOW): the window it names; nothing when unset or malformed.
-std::optional<std::uint32_t> supporting_wm_check_value(const property_value& p);
+// A WINDOW property (_NET_SUPPORTING_WM_CHECK, _NET_ACTIVE_WINDOW): the window it names; nothing
+// when unset, None or malformed.
+std::optional<std::uint32_t> window_value(const property_value& p);
+inline std::optional<std::uint32_t> supporting_wm_check_value(const property_value& p) { return window_value(p); }
 
 } // namespace display::x11

@@ -278,14 +278,9 @@ bool x11_display::run_sources(const std::vector<pollfd>& polled, bool woken) {
     return ran;
 }
 
-} // namespace
-
-} // namespace x11
-
-std::unique_ptr<backend> connect_x11(std::string& error) {
-    using namespace x11;
+std::unique_ptr<backend> start(std::unique_ptr<connection> opened, std::string& error) {
     x11_state s;
-    s.conn = connection::open(error);
+    s.conn = std::move(opened);
     if (!s.conn) return nullptr;
     connection& c = *s.conn;
     // Every question of the start goes out before the first answer is read: one round trip.
@@ -305,6 +300,16 @@ std::unique_ptr<backend> connect_x11(std::string& error) {
     s.shm = server_offers_shm(c);
     s.cursor_set = std::make_unique<cursors>(c);
     return std::make_unique<x11_display>(std::move(s), desktop);
+}
+
+} // namespace
+
+} // namespace x11
+
+std::unique_ptr<backend> connect_x11(std::string& error) { return x11::start(x11::connection::open(error), error); }
+
+std::unique_ptr<backend> connect_x11(xcb_connection_t* c, const std::string& name, std::string& error) {
+    return x11::start(x11::connection::adopt(c, 0, name, error), error);
 }
 
 bool install_x11() {

@@ -7,12 +7,17 @@
 #include <memory>
 #include <string>
 
+struct xcb_connection_t;
+
 namespace display {
 
 // Connects to the X display named by DISPLAY. Without one (or on a screen it cannot draw on)
 // it returns nothing and says why in `error`, one line for the program to print; it never
 // falls back to another backend.
 std::unique_ptr<backend> connect_x11(std::string& error);
+// The same over a connection already made (to screen 0 of the display `name`), which it takes
+// over whatever happens.
+std::unique_ptr<backend> connect_x11(xcb_connection_t* c, const std::string& name, std::string& error);
 
 // Connects to the desktop's display and installs it as the backend; when there is none, says why
 // in one line on stderr and returns false.
