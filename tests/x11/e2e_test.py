@@ -20,6 +20,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fake_server import LIES, LyingDisplay  # noqa: E402
 from x11_session import OPENBOX_MARGINS, Probe, Xvfb, session  # noqa: E402
 
 CONFIG = {}  # program, probe, wm, expect: filled in by main()
@@ -287,6 +288,16 @@ class EndToEnd(unittest.TestCase):
             probe.ask("key Escape")
             self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), self.expect["closing"].get("Escape"))
 
+    def test_a_flood_of_key_map_changes_leaves_it_responsive(self):
+        # Another client changes the key map 30,000 times (in well under a second); the program
+        # hears of every change, and Escape right after them still ends it at once.
+        with self.session() as (server, probe):
+            run = self.start(server, probe)
+            self.ready(probe, run)
+            probe.ask("remap 30000", timeout=120)
+            probe.ask("key Escape")
+            self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), self.expect["closing"].get("Escape"))
+
     def test_pixels_travel_through_shared_memory_when_offered_and_without_it_otherwise(self):
         if self.wm != "none":
             self.skipTest("the transport does not depend on the window manager")
@@ -362,6 +373,26 @@ class EndToEnd(unittest.TestCase):
                 shutil.rmtree(cwd)
 
     # ---- A hostile desktop ------------------------------------------------------------------------
+
+    def test_a_display_lying_about_its_setup_gets_one_line_and_exit_1(self):
+        if self.wm != "none":
+            self.skipTest("no window manager is involved")
+        with self.session() as (server, probe):
+            # Through the relay with nothing changed, the program shows as usual: the relay
+            # itself is sound, and what follows is the lie alone.
+            with LyingDisplay(server.display, None) as honest:
+                run = self.start(server, None, extra_env={"DISPLAY": honest.display})
+                run.id = probe.ask(f"window {run.proc.pid} 10")["window"]
+                self.ready(probe, run)
+                probe.ask("key Escape")
+                self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), self.expect["closing"].get("Escape"))
+            for lie in LIES:
+                with self.subTest(lie=lie), LyingDisplay(server.display, lie) as lying:
+                    run = self.start(server, None, extra_env={"DISPLAY": lying.display})
+                    status = run.wait_end(10)
+                    self.assertEqual(status, 1, f"status {status}, stderr {run.err[:2000]!r}")
+                    self.assertEqual(run.err.splitlines(), [f"{os.path.basename(CONFIG['program'])}: "
+                                                            f"X display \"{lying.display}\" sent a broken setup reply"])
 
     def test_the_window_starts_where_the_user_can_reach_it(self):
         if self.wm != "none":

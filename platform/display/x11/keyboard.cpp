@@ -86,14 +86,18 @@ void keyboard::handle_xkb_event(const xcb_generic_event_t* e) {
     if (kind == XCB_XKB_NEW_KEYBOARD_NOTIFY) {
         const auto* n = reinterpret_cast<const xcb_xkb_new_keyboard_notify_event_t*>(e);
         if (n->deviceID != device_ || (n->changed & XCB_XKB_NKN_DETAIL_KEYCODES) == 0) return;
-        load_keymap();
+        changed_ = true;
     } else if (kind == XCB_XKB_MAP_NOTIFY) {
-        load_keymap();
+        changed_ = true;
     }
 }
 
 std::optional<keyboard::key_event> keyboard::translate(xcb_keycode_t code, std::uint16_t state, bool down) {
     load();
+    if (changed_) {
+        changed_ = false;
+        load_keymap();
+    }
     const bool repeat = down && pressed_[code];
     pressed_[code] = down;
     if (!translator_) return std::nullopt;

@@ -25,7 +25,8 @@ public:
 
     // The first event code of the XKB extension: events from it carry this response type.
     std::uint8_t xkb_event_base() const { return event_base_; }
-    // A keyboard or keymap change: read the keymap again.
+    // A keyboard or keymap change: the keymap is read again before the next key is translated,
+    // once however many changes came before it (a client can send thousands in a second).
     void handle_xkb_event(const xcb_generic_event_t* e);
 
     struct key_event {
@@ -43,6 +44,7 @@ private:
     connection& c_;
     std::uint8_t event_base_;
     bool load_tried_ = false;
+    bool changed_ = false; // since the keymap was last read
     xkb_context* ctx_ = nullptr;
     std::int32_t device_ = -1;
     std::unique_ptr<key_translator> translator_;

@@ -215,6 +215,7 @@ private:
     std::string cmd_key(std::istringstream& args);
     std::string cmd_click(std::istringstream& args);
     std::string cmd_flood(std::istringstream& args);
+    std::string cmd_remap(std::istringstream& args);
     std::string cmd_close(std::istringstream& args);
     std::string cmd_cover(std::istringstream& args);
     std::string cmd_delete(std::istringstream& args);
@@ -552,6 +553,24 @@ std::string probe::cmd_delete(std::istringstream& args) {
 
 // ping WINDOW TIMEOUT: sends _NET_WM_PING as a window manager does and waits for the answer,
 // which comes back to the root.
+// remap COUNT: changes the key map COUNT times, as fast as the server takes it, as a layout switcher
+// gone wrong would: the lowest key code, which no keyboard has, types F13 and F14 in turn. Every
+// client hears of each change.
+std::string probe::cmd_remap(std::istringstream& args) {
+    int count = 0;
+    args >> count;
+    const xcb_keycode_t code = xcb_get_setup(c_)->min_keycode;
+    const double start = monotonic_now();
+    for (int i = 0; i < count; ++i) {
+        const xcb_keysym_t sym = i % 2 == 0 ? XKB_KEY_F13 : XKB_KEY_F14;
+        xcb_change_keyboard_mapping(c_, 1, code, 1, &sym);
+    }
+    const xcb_keysym_t none = XCB_NO_SYMBOL;
+    xcb_change_keyboard_mapping(c_, 1, code, 1, &none);
+    sync();
+    return "{\"seconds\": " + std::to_string(monotonic_now() - start) + "}";
+}
+
 std::string probe::cmd_ping(std::istringstream& args) {
     xcb_window_t w = 0;
     double timeout = 5;
@@ -731,6 +750,7 @@ std::string probe::run(const std::string& line) {
         if (cmd == "key") return cmd_key(args);
         if (cmd == "click") return cmd_click(args);
         if (cmd == "flood") return cmd_flood(args);
+        if (cmd == "remap") return cmd_remap(args);
         if (cmd == "close") return cmd_close(args);
         if (cmd == "cover") return cmd_cover(args);
         if (cmd == "delete") return cmd_delete(args);
