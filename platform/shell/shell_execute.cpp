@@ -3,16 +3,18 @@
 // program started directly with posix_spawn: no command interpreter sees it, and it can never
 // become a command. A target the opener would misread is refused before anything is started.
 //
-// The opener is not waited for. Its process is reaped later without blocking: each call first
-// collects the children of earlier calls that have ended, asking only about those children by
-// their ids, so no SIGCHLD handling and no other child of the program is disturbed (one that the
-// program reaps itself, or that SIGCHLD set to SIG_IGN reaps, is simply forgotten). Until then an
-// ended opener stays a zombie: at most one per call, gone at the next call or with the program.
+// The program never waits for the opener. Each opener gets a small thread of its own that waits
+// for it and reaps it as it ends, asking about that child alone by its id: no SIGCHLD handling,
+// and no other child of the program is disturbed (one that SIGCHLD set to SIG_IGN reaps is simply
+// not found). Should no thread be had, the opener is reaped by a later call instead, which first
+// collects the ended openers it was left without blocking.
 #include "platform/shell/shellapi.h"
 
 #include "platform/gdi/code_page.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include <pthread.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -93,6 +96,28 @@ void reap_ended_openers() {
     });
 }
 
+void* reap(void* child) {
+    const auto pid = static_cast<pid_t>(reinterpret_cast<std::intptr_t>(child));
+    int status = 0;
+    while (::waitpid(pid, &status, 0) == -1 && errno == EINTR) {
+    }
+    return nullptr;
+}
+
+void reap_when_ended(pid_t pid) {
+    pthread_attr_t attributes;
+    pthread_t thread{};
+    bool started = false;
+    if (pthread_attr_init(&attributes) == 0) {
+        // It only ever waits: the smallest stack will do, and nobody joins it.
+        pthread_attr_setstacksize(&attributes, std::max<std::size_t>(PTHREAD_STACK_MIN, 64 * 1024));
+        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+        started = pthread_create(&thread, &attributes, &reap, reinterpret_cast<void*>(std::intptr_t{pid})) == 0;
+        pthread_attr_destroy(&attributes);
+    }
+    if (!started) unreaped().push_back(pid);
+}
+
 // Starts the opener on the target; 0 or the errno of the failure.
 int spawn_opener(const std::string& opener, const std::string& target, LPCSTR directory, pid_t* pid) {
     posix_spawn_file_actions_t actions;
@@ -139,7 +164,7 @@ HINSTANCE ShellExecute(HWND, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR
     if (!opener) return result(SE_ERR_NOASSOC);
     pid_t pid = 0;
     switch (spawn_opener(*opener, gdi::cp1252_to_utf8(target), directory, &pid)) {
-    case 0: unreaped().push_back(pid); return result(opened);
+    case 0: reap_when_ended(pid); return result(opened);
     case ENOMEM:
     case EAGAIN: return result(SE_ERR_OOM);
     case ENOENT:

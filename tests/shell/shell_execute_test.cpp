@@ -1,13 +1,15 @@
 // ShellExecute: what reaches the desktop's opener, what is refused before anything runs, and that
-// ended openers are reaped by the next call.
+// the opener is never waited for yet reaped as it ends.
 #include "platform/shell/shellapi.h"
 #include "tests/support/recording_opener.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -103,26 +105,30 @@ TEST(ShellExecute, TheOpenerIsLookedUpOnlyInAbsolutePathDirectories) {
     EXPECT_EQ(calls[0].arguments, std::vector<std::string>{"https://example.com"});
 }
 
-TEST(ShellExecute, EndedOpenersAreReapedByTheNextCall) {
-    {
-        test::recording_opener opener;
-        ASSERT_GT(code_of(ShellExecute(nullptr, "open", "one", nullptr, nullptr, SW_SHOWNORMAL)), 32);
-        ASSERT_EQ(opener.calls().size(), 1u);
-    }
-    // Every child this process has is an opener. Wait, without reaping, until one has ended; the
-    // next call, even one that is refused, has to take it away.
-    for (int rounds = 0; rounds < 100; ++rounds) {
+TEST(ShellExecute, EndedOpenersAreReapedAsTheyEndWithoutTheCallerWaiting) {
+    // An opener held until the test lets it go: the call returns while it still runs.
+    test::recording_opener held(true);
+    ASSERT_GT(code_of(ShellExecute(nullptr, "open", "one", nullptr, nullptr, SW_SHOWNORMAL)), 32);
+    siginfo_t running{};
+    ASSERT_EQ(::waitid(P_ALL, 0, &running, WEXITED | WNOWAIT | WNOHANG), 0);
+    EXPECT_EQ(running.si_pid, 0) << "the opener had ended before the call returned";
+    ASSERT_EQ(held.calls().size(), 1u); // lets it go, and returns once it has ended
+
+    // Every child this process has is an opener. An ended one may be seen for a moment, but never
+    // a second later (a deadline for the reaper, not a time measured).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    for (;;) {
         siginfo_t ended{};
-        if (::waitid(P_ALL, 0, &ended, WEXITED | WNOWAIT) != 0) {
+        if (::waitid(P_ALL, 0, &ended, WEXITED | WNOWAIT | WNOHANG) != 0) {
             EXPECT_EQ(errno, ECHILD);
             return;
         }
-        EXPECT_EQ(code_of(ShellExecute(nullptr, "edit", "x", nullptr, nullptr, SW_SHOWNORMAL)), SE_ERR_NOASSOC);
-        siginfo_t again{};
-        ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(ended.si_pid), &again, WEXITED | WNOWAIT | WNOHANG), -1)
-            << "the ended opener " << ended.si_pid << " is still there";
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "the ended opener " << ended.si_pid << " is still a zombie a second later";
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ADD_FAILURE() << "children keep coming";
 }
 
 } // namespace

@@ -20,7 +20,8 @@ namespace test {
 
 class recording_opener {
 public:
-    recording_opener() {
+    // A held opener waits, before it records anything, until the test lets it go (`release`).
+    explicit recording_opener(bool held = false) {
         char pattern[] = "/tmp/notice-opener-XXXXXX";
         const char* made = ::mkdtemp(pattern);
         EXPECT_NE(made, nullptr);
@@ -31,13 +32,21 @@ public:
         write_end_ = fds[1];
         // Only the write end reaches the opener; the test keeps the read end to itself.
         ::fcntl(read_end_, F_SETFD, FD_CLOEXEC);
+        if (held) {
+            int gate[2] = {-1, -1};
+            EXPECT_EQ(::pipe(gate), 0);
+            gate_ = gate[1];
+            gate_read_ = gate[0];
+            ::fcntl(gate_, F_SETFD, FD_CLOEXEC);
+        }
         script_ = dir_ / "xdg-open";
         {
             std::ofstream s(script_);
+            s << "#!/bin/sh\n";
+            if (held) s << "read _ <&" << gate_read_ << "\n";
             // Each call: its working directory, its argument count, then its arguments, each
             // ended by a zero byte, in one write that the pipe keeps whole.
-            s << "#!/bin/sh\n"
-              << "printf '%s\\0' \"$(pwd)\" \"$#\" \"$@\" > /dev/fd/" << write_end_ << "\n";
+            s << "printf '%s\\0' \"$(pwd)\" \"$#\" \"$@\" > /dev/fd/" << write_end_ << "\n";
         }
         std::filesystem::permissions(script_, std::filesystem::perms::owner_all);
         const char* path = std::getenv("PATH");
@@ -45,6 +54,8 @@ public:
         ::setenv("PATH", (dir_.string() + ":" + saved_path_.value_or("/usr/bin:/bin")).c_str(), 1);
     }
     ~recording_opener() {
+        release();
+        if (gate_read_ >= 0) ::close(gate_read_);
         if (saved_path_) ::setenv("PATH", saved_path_->c_str(), 1);
         else ::unsetenv("PATH");
         if (write_end_ >= 0) ::close(write_end_);
@@ -60,8 +71,15 @@ public:
         std::vector<std::string> arguments;
     };
 
+    // Lets a held opener go on.
+    void release() {
+        if (gate_ >= 0) ::close(gate_);
+        gate_ = -1;
+    }
+
     // Stops recording and returns every call made so far, once all the openers have finished.
     std::vector<call> calls() {
+        release();
         if (write_end_ >= 0) ::close(write_end_);
         write_end_ = -1;
         std::string bytes;
@@ -100,6 +118,7 @@ private:
     std::optional<std::string> saved_path_;
     int read_end_ = -1;
     int write_end_ = -1;
+    int gate_ = -1, gate_read_ = -1; // a held opener waits until the first is closed
 };
 
 } // namespace test
