@@ -219,6 +219,10 @@ class EndToEnd(unittest.TestCase):
         with self.session() as (server, probe):
             run = self.start(server, probe)
             self.assertTrue(probe.ask(f"ping {run.id} 5")["answered"])
+            # A flood of pings, each with a time of its own: the newest is answered (the older
+            # ones waiting with it are not; bench/floods.py shows the memory that saves).
+            self.assertTrue(probe.ask(f"ping-flood {run.id} 100000 60", timeout=120)["answered"])
+            self.assertTrue(probe.ask(f"ping {run.id} 5")["answered"])
             probe.ask(f"delete {run.id}")
             self.assertIsNotNone(run.wait_end(EXIT_WAIT))
 

@@ -163,12 +163,9 @@ void on_client_message(x11_state& s, const xcb_client_message_event_t* e) {
     if (protocol == c.atom().wm_delete_window) {
         s.push({event::type::close_request, w->id});
     } else if (protocol == c.ewmh()._NET_WM_PING) {
-        // The answer is the same message, sent back to the root window.
-        xcb_client_message_event_t pong = *e;
-        pong.response_type = XCB_CLIENT_MESSAGE;
-        pong.window = c.root();
-        xcb_send_event(c.get(), 0, c.root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                       reinterpret_cast<const char*>(&pong));
+        const auto same_window = [&](const xcb_client_message_event_t& p) { return p.window == e->window; };
+        std::erase_if(s.pings, same_window);
+        s.pings.push_back(*e);
     }
 }
 
@@ -180,6 +177,20 @@ void on_error(const x11_state& s, const xcb_generic_error_t* e) {
 }
 
 } // namespace
+
+void answer_pings(x11_state& s) {
+    connection& c = *s.conn;
+    for (xcb_client_message_event_t pong : s.pings) {
+        // A window destroyed meanwhile answers nothing.
+        if (s.find(pong.window) == nullptr) continue;
+        // The answer is the same message, sent back to the root window.
+        pong.response_type = XCB_CLIENT_MESSAGE;
+        pong.window = c.root();
+        xcb_send_event(c.get(), 0, c.root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&pong));
+    }
+    s.pings.clear();
+}
 
 void translate_event(x11_state& s, const xcb_generic_event_t* e) {
     const std::uint8_t type = e->response_type & 0x7F;

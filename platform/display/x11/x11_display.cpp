@@ -202,6 +202,7 @@ void x11_display::map_if_pending(x11_window& w) {
 void x11_display::drain() {
     connection& c = *s_.conn;
     while (reply<xcb_generic_event_t> e{xcb_poll_for_event(c.get())}) translate_event(s_, e.get());
+    answer_pings(s_);
     if (!lost_ && c.broken()) {
         lost_ = true;
         s_.queue.clear();

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace display::x11 {
 
@@ -47,6 +48,9 @@ struct x11_state {
     std::deque<event> queue;
     // The server time of the latest event with one: activation requests quote it.
     xcb_timestamp_t last_time = XCB_CURRENT_TIME;
+    // The newest _NET_WM_PING of each window among the events read together, answered once they
+    // are all read (answer_pings).
+    std::vector<xcb_client_message_event_t> pings;
 
     x11_window* find(xcb_window_t xid) {
         auto it = windows.find(xid);
@@ -66,5 +70,10 @@ void request_activation(x11_state& s, x11_window& w);
 
 // Turns one X event into backend events (or answers it on the spot).
 void translate_event(x11_state& s, const xcb_generic_event_t* e);
+// Answers the pings kept by translate_event. A window manager waits for one answer at a time; a
+// client that sends a flood of pings gets the newest of each batch answered, and the program's
+// memory stays as it was: answering each at once made xcb, blocked writing the answers, read and
+// keep every event still coming (a million pings left the notice holding 54 MB).
+void answer_pings(x11_state& s);
 
 } // namespace display::x11

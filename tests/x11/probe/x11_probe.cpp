@@ -216,6 +216,7 @@ private:
     std::string cmd_click(std::istringstream& args);
     std::string cmd_flood(std::istringstream& args);
     std::string cmd_remap(std::istringstream& args);
+    std::string cmd_ping_flood(std::istringstream& args);
     std::string cmd_close(std::istringstream& args);
     std::string cmd_cover(std::istringstream& args);
     std::string cmd_delete(std::istringstream& args);
@@ -571,6 +572,33 @@ std::string probe::cmd_remap(std::istringstream& args) {
     return "{\"seconds\": " + std::to_string(monotonic_now() - start) + "}";
 }
 
+// ping-flood WINDOW COUNT: sends COUNT _NET_WM_PING messages, each with a time of its own, as
+// fast as the server takes them, then waits until the window has answered the last one.
+std::string probe::cmd_ping_flood(std::istringstream& args) {
+    xcb_window_t w = 0;
+    std::uint32_t count = 0;
+    double timeout = 60;
+    args >> w >> count >> timeout;
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS"), ping = atom("_NET_WM_PING");
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = w;
+    m.type = protocols;
+    m.data.data32[0] = ping;
+    m.data.data32[2] = w;
+    for (std::uint32_t i = 1; i <= count; ++i) {
+        m.data.data32[1] = i;
+        xcb_send_event(c_, 0, w, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+    }
+    pong_ = false;
+    awaited_ping_ = {protocols, ping, count, w};
+    const double start = monotonic_now();
+    const bool ok = wait_until(timeout, [&] { return pong_; });
+    return std::string("{\"answered\": ") + (ok ? "true" : "false") +
+           ", \"seconds\": " + std::to_string(monotonic_now() - start) + "}";
+}
+
 std::string probe::cmd_ping(std::istringstream& args) {
     xcb_window_t w = 0;
     double timeout = 5;
@@ -751,6 +779,7 @@ std::string probe::run(const std::string& line) {
         if (cmd == "click") return cmd_click(args);
         if (cmd == "flood") return cmd_flood(args);
         if (cmd == "remap") return cmd_remap(args);
+        if (cmd == "ping-flood") return cmd_ping_flood(args);
         if (cmd == "close") return cmd_close(args);
         if (cmd == "cover") return cmd_cover(args);
         if (cmd == "delete") return cmd_delete(args);
