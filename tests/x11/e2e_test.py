@@ -300,7 +300,9 @@ class EndToEnd(unittest.TestCase):
             self.ready(probe, run)
             probe.ask("remap 30000", timeout=120)
             probe.ask("key Escape")
-            self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), self.expect["closing"].get("Escape"))
+            # A sanitizer build reads every one of the 30,000 events several times slower.
+            wait = 5 * EXIT_WAIT if CONFIG["sanitized"] else EXIT_WAIT
+            self.assertEndedCleanly(run, run.wait_end(wait), self.expect["closing"].get("Escape"))
 
     def test_pixels_travel_through_shared_memory_when_offered_and_without_it_otherwise(self):
         if self.wm != "none":
@@ -523,6 +525,7 @@ def main():
     parser.add_argument("--program", required=True, help="the program under test")
     parser.add_argument("--probe", required=True, help="the x11-probe helper")
     parser.add_argument("--wm", choices=("none", "openbox"), default="none")
+    parser.add_argument("--sanitized", action="store_true", help="the program is a sanitizer build")
     args, rest = parser.parse_known_args()
     with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "programs.json"), encoding="utf-8") as f:
         programs = json.load(f)
@@ -530,6 +533,7 @@ def main():
     if name not in programs:
         parser.error(f"programs.json says nothing about {name}")
     CONFIG.update(program=os.path.abspath(args.program), probe=os.path.abspath(args.probe), wm=args.wm,
+                  sanitized=args.sanitized,
                   expect=programs[name])
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
