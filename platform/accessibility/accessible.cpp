@@ -1,5 +1,7 @@
 #include "platform/accessibility/accessible.h"
 
+#include "platform/accessibility/text_geometry.h"
+
 #include "platform/gdi/code_page.h"
 
 #include <cctype>
@@ -120,6 +122,7 @@ const char* state_name(state s) {
     case state::focused: return "focused";
     case state::iconified: return "iconified";
     case state::modal: return "modal";
+    case state::multi_line: return "multi-line";
     case state::pressed: return "pressed";
     case state::resizable: return "resizable";
     case state::sensitive: return "sensitive";
@@ -207,6 +210,8 @@ state_set states_of(HWND hwnd) {
         break;
     default: break;
     }
+    // Text the control wraps onto more than one line is read line by line.
+    if (const auto g = text_geometry_of(hwnd); g && g->line_ends.size() > 1) set(state::multi_line);
     return s;
 }
 
@@ -283,6 +288,9 @@ HWND child_at(HWND hwnd, int x, int y, coords kind) {
     return first;
 }
 
+// A push button's label is its name, not a text of its own: given the Text interface, the button
+// would be what Orca's "say all" reads in place of the whole window, as it reads any text that
+// has the focus.
 bool has_text(HWND hwnd) { return IsWindow(hwnd) && kind_of(hwnd) == kind::text_static; }
 
 std::string text_of(HWND hwnd) { return has_text(hwnd) ? name_of(hwnd) : std::string(); }

@@ -33,6 +33,7 @@ enum class state : std::uint32_t {
     focused = 12,
     iconified = 15,
     modal = 16,
+    multi_line = 17,
     pressed = 20,
     resizable = 21,
     sensitive = 24,

@@ -1,6 +1,7 @@
 #include "platform/accessibility/object_server.h"
 
 #include "platform/accessibility/accessible.h"
+#include "platform/accessibility/text_geometry.h"
 #include "platform/accessibility/text_units.h"
 
 #include <algorithm>
@@ -363,7 +364,12 @@ message_ptr get_character_at_offset(const call_context& c, arguments& a) {
 message_ptr string_at_offset(const call_context& c, std::int32_t offset, std::uint32_t unit) {
     if (unit > static_cast<std::uint32_t>(granularity::paragraph)) return c.wrong_args("no such granularity");
     const text_view text = text_in(c);
-    return run_answer(c, text, run_at(text, offset, static_cast<granularity>(unit)));
+    const auto g = static_cast<granularity>(unit);
+    // Lines are the lines shown, where the control wraps the text.
+    std::vector<std::int32_t> line_ends;
+    if (g == granularity::line)
+        if (const auto geometry = text_geometry_of(c.t.hwnd)) line_ends = geometry->line_ends;
+    return run_answer(c, text, run_at(text, offset, g, line_ends));
 }
 
 message_ptr get_string_at_offset(const call_context& c, arguments& a) {
@@ -392,17 +398,118 @@ message_ptr get_n_selections(const call_context& c, arguments&) {
     return c.answer([](writer& w) { w.i32(0); });
 }
 
+// Nothing is ever selected: the first selection is the empty one at the start, as toolkits
+// answer; there is no other.
+message_ptr get_selection(const call_context& c, arguments& a) {
+    const std::int32_t index = a.i32();
+    if (index != 0) return c.wrong_args("no selection " + std::to_string(index));
+    return c.answer([](writer& w) {
+        w.i32(0);
+        w.i32(0);
+    });
+}
+
+message_ptr box_answer(const call_context& c, const extents& e) {
+    return c.answer([&](writer& w) {
+        w.i32(e.x);
+        w.i32(e.y);
+        w.i32(e.width);
+        w.i32(e.height);
+    });
+}
+
+message_ptr get_character_extents(const call_context& c, arguments& a) {
+    const std::int32_t offset = a.i32();
+    const auto kind = coord_kind(a.u32());
+    if (!kind) return wrong_coords(c);
+    const auto g = text_geometry_of(c.t.hwnd);
+    if (!g || offset < 0 || static_cast<std::size_t>(offset) >= g->cells.size())
+        return c.wrong_args("no character at offset " + std::to_string(offset));
+    return box_answer(c, range_box(c.t.hwnd, *g, offset, offset + 1, *kind));
+}
+
+message_ptr get_range_extents(const call_context& c, arguments& a) {
+    const std::int32_t from = a.i32(), to = a.i32();
+    const auto kind = coord_kind(a.u32());
+    if (!kind) return wrong_coords(c);
+    const auto g = text_geometry_of(c.t.hwnd);
+    const auto length = static_cast<std::int64_t>(g ? g->cells.size() : 0);
+    if (!g || from < 0 || to < from || to > length)
+        return c.wrong_args("no range " + std::to_string(from) + " to " + std::to_string(to));
+    return box_answer(c, range_box(c.t.hwnd, *g, from, to, *kind));
+}
+
+message_ptr get_offset_at_point(const call_context& c, arguments& a) {
+    const std::int32_t x = a.i32(), y = a.i32();
+    const auto kind = coord_kind(a.u32());
+    if (!kind) return wrong_coords(c);
+    const auto g = text_geometry_of(c.t.hwnd);
+    return c.answer([&](writer& w) { w.i32(g ? offset_at(c.t.hwnd, *g, x, y, *kind) : -1); });
+}
+
+// The characters within a box, a range per shown line. A character cut by an edge is in unless
+// that edge clips (the clip types: 0 none, 1 the low edge, 2 the high edge, 3 both).
+message_ptr get_bounded_ranges(const call_context& c, arguments& a) {
+    const std::int32_t x = a.i32(), y = a.i32(), width = a.i32(), height = a.i32();
+    const auto kind = coord_kind(a.u32());
+    const std::uint32_t x_clip = a.u32(), y_clip = a.u32();
+    if (!kind) return wrong_coords(c);
+    if (width < 0 || height < 0 || x_clip > 3 || y_clip > 3) return c.wrong_args("a box and clip types 0 to 3");
+    const auto g = text_geometry_of(c.t.hwnd);
+    const text_view text = text_in(c);
+    // The box in screen coordinates, in 64 bits: the caller's ints may be at their ends.
+    const POINT o = origin_on_screen(c.t.hwnd, *kind);
+    const std::int64_t left = std::int64_t{x} + o.x, top = std::int64_t{y} + o.y;
+    const std::int64_t right = left + width, bottom = top + height;
+    const auto within = [](std::int64_t lo, std::int64_t hi, std::int64_t from, std::int64_t to, std::uint32_t clip) {
+        if (hi <= from || lo >= to) return false;
+        if ((clip & 1) != 0 && lo < from) return false;
+        if ((clip & 2) != 0 && hi > to) return false;
+        return true;
+    };
+    return c.answer([&](writer& w) {
+        writer list = w.open(DBUS_TYPE_ARRAY, "(iisv)");
+        if (!g) return;
+        std::int32_t line_start = 0;
+        for (const std::int32_t line_end : g->line_ends) {
+            std::int32_t first = -1, last = -1;
+            for (std::int32_t k = line_start; k < line_end; ++k) {
+                const extents& e = g->cells[static_cast<std::size_t>(k)];
+                if (e.width == 0) continue;
+                if (within(e.x, std::int64_t{e.x} + e.width, left, right, x_clip) &&
+                    within(e.y, std::int64_t{e.y} + e.height, top, bottom, y_clip)) {
+                    if (first < 0) first = k;
+                    last = k + 1;
+                }
+            }
+            line_start = line_end;
+            if (first < 0) continue;
+            writer range = list.open(DBUS_TYPE_STRUCT);
+            range.i32(first);
+            range.i32(last);
+            range.str(text.slice(first, last));
+            writer v = range.open(DBUS_TYPE_VARIANT, "s");
+            v.str("");
+        }
+    });
+}
+
 // clang-format off
 constexpr method text_methods[] = {
-    {"GetText",                "ii", get_text},
-    {"GetCharacterAtOffset",   "i",  get_character_at_offset},
-    {"GetStringAtOffset",      "iu", get_string_at_offset},
-    {"GetTextAtOffset",        "iu", get_text_at_offset},
-    {"GetAttributes",          "i",  attribute_run},
-    {"GetAttributeRun",        "ib", attribute_run},
-    {"GetDefaultAttributes",   "",   no_attributes},
-    {"GetDefaultAttributeSet", "",   no_attributes},
-    {"GetNSelections",         "",   get_n_selections},
+    {"GetText",                "ii",      get_text},
+    {"GetCharacterAtOffset",   "i",       get_character_at_offset},
+    {"GetStringAtOffset",      "iu",      get_string_at_offset},
+    {"GetTextAtOffset",        "iu",      get_text_at_offset},
+    {"GetAttributes",          "i",       attribute_run},
+    {"GetAttributeRun",        "ib",      attribute_run},
+    {"GetDefaultAttributes",   "",        no_attributes},
+    {"GetDefaultAttributeSet", "",        no_attributes},
+    {"GetNSelections",         "",        get_n_selections},
+    {"GetSelection",           "i",       get_selection},
+    {"GetCharacterExtents",    "iu",      get_character_extents},
+    {"GetRangeExtents",        "iiu",     get_range_extents},
+    {"GetOffsetAtPoint",       "iiu",     get_offset_at_point},
+    {"GetBoundedRanges",       "iiiiuuu", get_bounded_ranges},
 };
 // clang-format on
 

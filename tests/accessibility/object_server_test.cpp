@@ -5,6 +5,7 @@
 #include "tests/support/headless.h"
 
 #include <climits>
+#include <cstdint>
 #include <map>
 
 namespace {
@@ -215,6 +216,118 @@ TEST_F(ObjectServer, TheApplicationAndItsWindowsAnswerAsAReaderAsks) {
              u32(it, 5);
          },
          "One line.\n,0,10"},
+        // Where the text is: the lines as drawn, in each kind of coordinates; a box with the letters
+        // it cuts ("e" at its right edge) and without them.
+        {l, text, "GetCharacterExtents",
+         [](DBusMessageIter* it) {
+             i32(it, 0);
+             u32(it, 0);
+         },
+         "110,70,11,16"},
+        {l, text, "GetCharacterExtents",
+         [](DBusMessageIter* it) {
+             i32(it, 0);
+             u32(it, 1);
+         },
+         "10,20,11,16"},
+        {l, text, "GetRangeExtents",
+         [](DBusMessageIter* it) {
+             i32(it, 10);
+             i32(it, 23);
+             u32(it, 2);
+         },
+         "10,36,94,16"},
+        {l, text, "GetRangeExtents",
+         [](DBusMessageIter* it) {
+             i32(it, 23);
+             i32(it, 23);
+             u32(it, 0);
+         },
+         "204,86,0,16"},
+        {l, text, "GetOffsetAtPoint",
+         [](DBusMessageIter* it) {
+             i32(it, 111);
+             i32(it, 71);
+             u32(it, 0);
+         },
+         "0"},
+        {l, text, "GetOffsetAtPoint",
+         [](DBusMessageIter* it) {
+             i32(it, 11);
+             i32(it, 40);
+             u32(it, 1);
+         },
+         "10"},
+        {l, text, "GetOffsetAtPoint",
+         [](DBusMessageIter* it) {
+             i32(it, 300);
+             i32(it, 71);
+             u32(it, 0);
+         },
+         "-1"},
+        {l, text, "GetOffsetAtPoint",
+         [](DBusMessageIter* it) {
+             i32(it, INT_MIN);
+             i32(it, INT_MAX);
+             u32(it, 2);
+         },
+         "-1"},
+        {l, text, "GetSelection", [](DBusMessageIter* it) { i32(it, 0); }, "0,0"},
+        {l, text, "GetBoundedRanges",
+         [](DBusMessageIter* it) {
+             i32(it, 110);
+             i32(it, 70);
+             i32(it, 200);
+             i32(it, 40);
+             u32(it, 0);
+             u32(it, 0);
+             u32(it, 0);
+         },
+         "[[0,9,One line.,[]],[10,23,A second line,[]]]"},
+        {l, text, "GetBoundedRanges",
+         [](DBusMessageIter* it) {
+             i32(it, 110);
+             i32(it, 70);
+             i32(it, 25);
+             i32(it, 16);
+             u32(it, 0);
+             u32(it, 2);
+             u32(it, 3);
+         },
+         "[[0,2,On,[]]]"},
+        {l, text, "GetBoundedRanges",
+         [](DBusMessageIter* it) {
+             i32(it, 110);
+             i32(it, 70);
+             i32(it, 25);
+             i32(it, 16);
+             u32(it, 0);
+             u32(it, 0);
+             u32(it, 3);
+         },
+         "[[0,3,One,[]]]"},
+        {l, text, "GetBoundedRanges",
+         [](DBusMessageIter* it) {
+             i32(it, INT_MIN);
+             i32(it, INT_MIN);
+             i32(it, INT_MAX);
+             i32(it, INT_MAX);
+             u32(it, 0);
+             u32(it, 0);
+             u32(it, 0);
+         },
+         "[]"},
+        {l, text, "GetBoundedRanges",
+         [](DBusMessageIter* it) {
+             i32(it, INT_MAX);
+             i32(it, INT_MAX);
+             i32(it, INT_MAX);
+             i32(it, INT_MAX);
+             u32(it, 2);
+             u32(it, 0);
+             u32(it, 0);
+         },
+         "[]"},
         {b, accessible, "GetRole", nullptr, "43"},
         {b, action, "GetActions", nullptr, "[[click,Presses the button,Alt+N]]"},
         {b, action, "GetName", [](DBusMessageIter* it) { i32(it, 0); }, "click"},
@@ -331,6 +444,152 @@ TEST_F(ObjectServer, WrongCallsGetTheErrorThatSaysWhy) {
          },
          DBUS_ERROR_INVALID_ARGS},
         {l, text, "GetText", [](DBusMessageIter* it) { i32(it, 0); }, DBUS_ERROR_INVALID_ARGS},
+        // Offsets outside the text, ranges backwards or beyond it, no such selection or clip type.
+        {l, text, "GetCharacterExtents",
+         [](DBusMessageIter* it) {
+             i32(it, -1);
+             u32(it, 0);
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetCharacterExtents",
+         [](DBusMessageIter* it) {
+             i32(it, 23);
+             u32(it, 0);
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetCharacterExtents",
+         [](DBusMessageIter* it) {
+             i32(it, INT_MAX);
+             u32(it, 0);
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetCharacterExtents",
+         [](DBusMessageIter* it) {
+             i32(it, INT_MIN);
+             u32(it, 0);
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetCharacterExtents",
+         [](DBusMessageIter* it) {
+             i32(it, 0);
+             u32(it, 3);
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetRangeExtents",
+         [](DBusMessageIter* it) {
+             i32(it, 5);
+             i32(it, 2);
+             u32(it, 0);
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetRangeExtents",
+         [](DBusMessageIter* it) {
+             i32(it, -1);
+             i32(it, 3);
+             u32(it, 0);
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetRangeExtents",
+         [](DBusMessageIter* it) {
+             i32(it, 0);
+             i32(it, 24);
+             u32(it, 0);
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetRangeExtents",
+         [](DBusMessageIter* it) {
+             i32(it, INT_MIN);
+             i32(it, INT_MAX);
+             u32(it, 0);
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetRangeExtents",
+         [](DBusMessageIter* it) {
+             i32(it, INT_MAX);
+             i32(it, INT_MIN);
+             u32(it, 0);
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetRangeExtents",
+         [](DBusMessageIter* it) {
+             i32(it, 0);
+             i32(it, 1);
+             u32(it, 7);
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetRangeExtents",
+         [](DBusMessageIter* it) {
+             i32(it, 0);
+             i32(it, 1);
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetOffsetAtPoint",
+         [](DBusMessageIter* it) {
+             i32(it, 0);
+             i32(it, 0);
+             u32(it, UINT32_MAX);
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetSelection", [](DBusMessageIter* it) { i32(it, 1); }, DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetSelection", [](DBusMessageIter* it) { i32(it, -1); }, DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetSelection", [](DBusMessageIter* it) { i32(it, INT_MAX); }, DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetSelection", [](DBusMessageIter* it) { i32(it, INT_MIN); }, DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetBoundedRanges",
+         [](DBusMessageIter* it) {
+             i32(it, 0);
+             i32(it, 0);
+             i32(it, -1);
+             i32(it, 5);
+             u32(it, 0);
+             u32(it, 0);
+             u32(it, 0);
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetBoundedRanges",
+         [](DBusMessageIter* it) {
+             i32(it, 0);
+             i32(it, 0);
+             i32(it, 5);
+             i32(it, INT_MIN);
+             u32(it, 0);
+             u32(it, 0);
+             u32(it, 0);
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetBoundedRanges",
+         [](DBusMessageIter* it) {
+             i32(it, 0);
+             i32(it, 0);
+             i32(it, 5);
+             i32(it, 5);
+             u32(it, 3);
+             u32(it, 0);
+             u32(it, 0);
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetBoundedRanges",
+         [](DBusMessageIter* it) {
+             i32(it, 0);
+             i32(it, 0);
+             i32(it, 5);
+             i32(it, 5);
+             u32(it, 0);
+             u32(it, 4);
+             u32(it, 0);
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetBoundedRanges",
+         [](DBusMessageIter* it) {
+             i32(it, 0);
+             i32(it, 0);
+             i32(it, 5);
+             i32(it, 5);
+             u32(it, 0);
+             u32(it, 0);
+             u32(it, UINT32_MAX);
+         },
+         DBUS_ERROR_INVALID_ARGS},
+        {l, text, "GetBoundedRanges", huge, DBUS_ERROR_INVALID_ARGS},
         {l, properties, "Get",
          [](DBusMessageIter* it) {
              str(it, accessible);
