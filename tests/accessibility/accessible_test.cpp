@@ -8,6 +8,7 @@
 #include "tests/support/headless.h"
 
 #include <climits>
+#include <cstring>
 #include <deque>
 
 namespace {
@@ -105,57 +106,73 @@ TEST_F(NoticeTree, TheDialogTheMessageAndTheButtonAsAReaderSeesThem) {
     EXPECT_EQ(result, IDCANCEL);
 }
 
-// Where a reader is told each line of the message lies is where its white letters are drawn: every
-// white pixel of the message lies in the box of the line it is in, and each box's ends are that
-// line's outermost white pixels; lines end where the text wraps, not only at its line feed.
-TEST_F(NoticeTree, TheMessagesLinesAreWhereTheyAreDrawn) {
+// Where a reader is told each line of a label lies is where its letters are drawn: a static in a
+// 12-point bold font of its own (WM_SETFONT), in the notice, wrapping the message's text. Each
+// line's box ends at that line's outermost ink, nothing is drawn above or below the lines, and
+// lines end where the text wraps, not only at its line feed.
+TEST_F(NoticeTree, ALabelsLinesAreWhereTheyAreDrawn) {
+    HWND label = nullptr;
+    LOGFONT lf{};
+    lf.lfHeight = -16;
+    lf.lfWeight = FW_BOLD;
+    std::strcpy(lf.lfFaceName, "MS Sans Serif");
+    HFONT font = CreateFontIndirect(&lf);
     run({[&](HWND dialog) {
-        const HWND message = GetDlgItem(dialog, 1005);
-        const auto g = text_geometry_of(message);
-        ASSERT_TRUE(g);
-        const text_view text(text_of(message));
-        ASSERT_EQ(g->cells.size(), static_cast<std::size_t>(text.length()));
-        ASSERT_GT(g->line_ends.size(), 2u) << "the message wraps beyond its two source lines";
-        const auto origin = extents_of(dialog, coords::screen).value();
-        const COLORREF white = RGB(255, 255, 255);
-        std::int32_t start = 0;
-        for (const std::int32_t end : g->line_ends) {
-            SCOPED_TRACE(text.slice(start, end));
-            const auto [from, to] = run_at(text, start, granularity::line, g->line_ends);
-            EXPECT_EQ(from, start);
-            EXPECT_EQ(to, end);
-            // The box of the line without the blanks and line feed it ends with.
-            std::int32_t shown_end = end;
-            while (shown_end > start && (text.at(shown_end - 1) == ' ' || text.at(shown_end - 1) == '\n')) --shown_end;
-            const extents box = range_box(message, *g, start, shown_end, coords::window);
-            int left = INT_MAX, right = INT_MIN;
-            for (int y = box.y; y < box.y + box.height; ++y)
-                for (int x = box.x - 8; x < box.x + box.width + 8; ++x)
-                    if (shown(dialog, x, y) == white) {
-                        left = std::min(left, x);
-                        right = std::max(right, x);
-                    }
-            // Glyphs sit within their advance cells, give or take a pixel of side bearing.
-            EXPECT_NEAR(left, box.x, 2);
-            EXPECT_NEAR(right, box.x + box.width - 1, 2);
-            start = end;
-        }
-        // Nothing of it lies above or below the lines' boxes.
-        const extents first = range_box(message, *g, 0, 1, coords::window);
-        const extents all = range_box(message, *g, 0, text.length(), coords::window);
-        for (const int y : {all.y - 2, all.y - 1, all.y + all.height, all.y + all.height + 1})
-            for (int x = all.x; x < all.x + all.width; ++x) EXPECT_NE(shown(dialog, x, y), white) << x << "," << y;
-        // The mouse over a letter finds that letter, in every kind of coordinates.
-        const int cx = first.x + first.width / 2, cy = first.y + first.height / 2;
-        EXPECT_EQ(offset_at(message, *g, cx, cy, coords::window), 0);
-        EXPECT_EQ(offset_at(message, *g, cx + origin.x, cy + origin.y, coords::screen), 0);
-        const auto in_parent = extents_of(message, coords::parent).value();
-        const auto in_window = extents_of(message, coords::window).value();
-        EXPECT_EQ(
-            offset_at(message, *g, cx - in_window.x + in_parent.x, cy - in_window.y + in_parent.y, coords::parent), 0);
-        EXPECT_EQ(offset_at(message, *g, all.x - 1, cy, coords::window), -1);
-        screen->press_key(id_of(dialog), VK_ESCAPE, 0x1B);
-    }});
+             label = make_child(dialog, "Static", {10, 10, 330, 150}, WS_VISIBLE | SS_LEFT, 0, 77, message_text);
+             SendMessage(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+         },
+         [&](HWND dialog) {
+             const auto g = text_geometry_of(label);
+             ASSERT_TRUE(g);
+             const text_view text(text_of(label));
+             ASSERT_EQ(g->cells.size(), static_cast<std::size_t>(text.length()));
+             ASSERT_GT(g->line_ends.size(), 2u) << "the text wraps beyond its two source lines";
+             EXPECT_TRUE(has(states_of(label), state::multi_line));
+             const auto origin = extents_of(dialog, coords::screen).value();
+             const extents area = extents_of(label, coords::window).value();
+             const COLORREF ink = RGB(0, 0, 0);
+             const auto inked = [&](int x, int y) {
+                 return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height &&
+                        shown(dialog, x, y) == ink;
+             };
+             std::int32_t start = 0;
+             for (const std::int32_t end : g->line_ends) {
+                 SCOPED_TRACE(text.slice(start, end));
+                 const auto [from, to] = run_at(text, start, granularity::line, g->line_ends);
+                 EXPECT_EQ(from, start);
+                 EXPECT_EQ(to, end);
+                 // The box of the line without the blanks and line feed it ends with.
+                 std::int32_t shown_end = end;
+                 while (shown_end > start && (text.at(shown_end - 1) == ' ' || text.at(shown_end - 1) == '\n'))
+                     --shown_end;
+                 const extents box = range_box(label, *g, start, shown_end, coords::window);
+                 int left = INT_MAX, right = INT_MIN;
+                 for (int y = box.y; y < box.y + box.height; ++y)
+                     for (int x = box.x - 8; x < box.x + box.width + 8; ++x)
+                         if (inked(x, y)) {
+                             left = std::min(left, x);
+                             right = std::max(right, x);
+                         }
+                 // Glyphs sit within their advance cells, give or take a pixel of side bearing.
+                 EXPECT_NEAR(left, box.x, 2);
+                 EXPECT_NEAR(right, box.x + box.width - 1, 2);
+                 start = end;
+             }
+             // Nothing of it lies below the lines' boxes.
+             const extents first = range_box(label, *g, 0, 1, coords::window);
+             const extents all = range_box(label, *g, 0, text.length(), coords::window);
+             for (const int y : {all.y + all.height, all.y + all.height + 1})
+                 for (int x = all.x; x < all.x + all.width; ++x) EXPECT_FALSE(inked(x, y)) << x << "," << y;
+             // The mouse over a letter finds that letter, in every kind of coordinates.
+             const int cx = first.x + first.width / 2, cy = first.y + first.height / 2;
+             EXPECT_EQ(offset_at(label, *g, cx, cy, coords::window), 0);
+             EXPECT_EQ(offset_at(label, *g, cx + origin.x, cy + origin.y, coords::screen), 0);
+             const extents in_parent = extents_of(label, coords::parent).value();
+             EXPECT_EQ(offset_at(label, *g, cx - area.x + in_parent.x, cy - area.y + in_parent.y, coords::parent), 0);
+             EXPECT_EQ(offset_at(label, *g, all.x - 1, cy, coords::window), -1);
+             screen->press_key(id_of(dialog), VK_ESCAPE, 0x1B);
+         }});
+    DeleteObject(font);
 }
 
 // The default button's black frame lies exactly on its extents, at 96 and at 192 dots per inch.

@@ -3,7 +3,8 @@
 bus with the desktop's accessibility bus and registry, its keys typed with xdotool. What Orca says
 is read from its debug file (the "SPEECH OUTPUT:" lines); speech-dispatcher's sound goes to ALSA's
 null device. Orca's own keys are its own (keypad Enter says the button and its key binding,
-Insert + keypad Enter the title, and the notice stays open), Orca reads the whole window, and
+Insert + keypad Enter the title, and the notice stays open), Orca reads the whole window and, in
+flat review, a single line of the message; mouse review says what is under the pointer; and
 Return, Alt+N and Escape still end the notice.
 
     orca_e2e_test.py --notice PATH --probe PATH"""
@@ -21,7 +22,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "x11"))
-from a11y_desktop import Desktop  # noqa: E402
+from a11y_desktop import Desktop, Reader  # noqa: E402
 from x11_session import session  # noqa: E402
 
 CONFIG = {}
@@ -31,12 +32,15 @@ SPEECH_WAIT = 20
 EXIT_WAIT = 5
 
 # Orca writes its debug file through an 8 KiB buffer; its customisation hook, which it loads at
-# start, reopens the file line-buffered so that the test can follow what it says.
+# start, reopens the file line-buffered so that the test can follow what it says. It also turns on
+# mouse review (off by default, and bound to no key), which speaks what comes under the pointer.
 CUSTOMIZATIONS = """import orca.debug
+import orca.settings
 if orca.debug.debugFile is not None:
     name = orca.debug.debugFile.name
     orca.debug.debugFile.close()
     orca.debug.debugFile = open(name, "a", buffering=1)
+orca.settings.enableMouseReview = True
 """
 
 
@@ -71,9 +75,9 @@ class Orca:
             return []
         said = []
         for chunk in text.split(" - SPEECH OUTPUT: '")[1:]:
-            end = chunk.find("'{")
-            end = chunk.find("' {") if end < 0 else end
-            said.append(chunk[:end] if end >= 0 else chunk.splitlines()[0])
+            # The utterance ends at its quote, before the voice ({...}) or the voices ([{...}]).
+            ends = [i for i in (chunk.find(m) for m in ("'{", "' {", "'[{")) if i >= 0]
+            said.append(chunk[:min(ends)] if ends else chunk.splitlines()[0])
         return said
 
     def wait_for(self, after, want, timeout=SPEECH_WAIT):
@@ -169,6 +173,34 @@ class ScreenReader(unittest.TestCase):
         said = " ".join(self.say("KP_Add", "Next > push button"))
         self.assertIn("Warning dialog", said)
         self.assertIn("The Corvantis will now be added", said)
+        self.assertIsNone(proc.poll(), "a key of Orca's reached the notice")
+        self.key("Return")
+        self.assertEnds(proc)
+
+    def test_flat_review_reads_a_line_and_the_mouse_says_what_is_under_it(self):
+        proc = self.start_notice()
+        reader = Reader(self.desktop.env)
+        self.addCleanup(reader.stop)
+        dialog = reader.ask("tree", app="notice")["tree"]["children"][0]
+        kids = {child["role"]: child for child in dialog["children"]}
+        message, button = kids["label"], kids["push button"]
+        paragraph = message["text"].split("\n")[1]
+        # Flat review starts on the button's line; keypad 7 goes up a line, to the last line of the
+        # message, and keypad up (8) reads the line it is on again.
+        self.say("KP_Subtract", "Entering flat review")
+        said = self.say("KP_Home", "Next button ...")
+        line = [s for s in said if "Next button ..." in s][0].strip()
+        self.assertTrue(paragraph.endswith(line) and line != paragraph.strip(),
+                        f"{line!r} is not one line of the message")
+        self.assertIn(line, [s.strip() for s in self.say("KP_Up", "Next button ...")])
+        self.say("KP_Subtract", "Leaving flat review")
+        # The mouse over the message says the message; over the button, the button.
+        for extents, want in ((message["screen"], "The Corvantis will now be added"),
+                              (button["screen"], "Next > push button")):
+            before = len(self.orca.speech())
+            x, y = extents[0] + extents[2] // 2, extents[1] + extents[3] // 2
+            subprocess.run(["xdotool", "mousemove", str(x), str(y)], env=self.desktop.env, check=True, timeout=10)
+            self.orca.wait_for(before, want)
         self.assertIsNone(proc.poll(), "a key of Orca's reached the notice")
         self.key("Return")
         self.assertEnds(proc)
