@@ -230,6 +230,13 @@ std::optional<event> x11_display::wait_event(std::optional<clock::time_point> de
         // The display is gone for good: nobody may wait on it again.
         if (lost_) return event{event::type::connection_lost};
         xcb_flush(s_.conn->get());
+        // While a write would block, xcb reads what the server sends meanwhile into its own queue
+        // (answers to a flood of pings, say): poll() would never hear of those events, so they are
+        // taken before sleeping.
+        if (reply<xcb_generic_event_t> queued{xcb_poll_for_queued_event(s_.conn->get())}) {
+            translate_event(s_, queued.get());
+            continue;
+        }
         std::vector<pollfd> fds{{xcb_get_file_descriptor(s_.conn->get()), POLLIN, 0}};
         std::optional<clock::time_point> wake = deadline;
         bool busy = false;
