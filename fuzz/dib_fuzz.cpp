@@ -12,6 +12,7 @@
 #include "platform/gdi/dib.h"
 #include "platform/gdi/object_handles.h"
 #include "platform/resources/resource_table.h"
+#include "platform/user/start.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +73,13 @@ void paint(HBITMAP bitmap, const std::uint8_t* p) {
 }
 
 } // namespace
+
+// LoadImage maps the 3D colours to the system's, which the window manager's start makes, as a
+// program's entry does before it loads anything.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    user::start();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static resource_buffer buffer;
