@@ -3,7 +3,7 @@
 // deliver the press as already down when the window gains the focus). It reads commands from
 // standard input, one a line, and answers each with "ok" once the compositor has handled it:
 //
-//   key SPEC       presses and releases a key, with modifiers: "Return", "alt+n", "alt+F4"
+//   key CHORD      presses and releases a key, with modifiers: "Return", "alt+n", "alt+F4"
 //   move X Y       moves the pointer to X, Y of the output (in its logical pixels)
 //   click X Y      moves there and clicks the left button
 //
@@ -123,18 +123,18 @@ std::string run(hands& h, const std::string& line) {
     std::string verb;
     in >> verb;
     if (verb == "key") {
-        std::string spec;
-        in >> spec;
+        std::string chord;
+        in >> chord;
         std::vector<xkb_keycode_t> keys;
         std::size_t start = 0;
         for (;;) {
-            const std::size_t plus = spec.find('+', start);
-            std::string part = spec.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-            if (part == "alt") part = "Alt_L";
-            else if (part == "shift") part = "Shift_L";
-            else if (part == "ctrl") part = "Control_L";
-            const auto code = h.key_named(part);
-            if (!code) return "error no key " + part;
+            const std::size_t plus = chord.find('+', start);
+            std::string name = chord.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+            if (name == "alt") name = "Alt_L";
+            else if (name == "shift") name = "Shift_L";
+            else if (name == "ctrl") name = "Control_L";
+            const auto code = h.key_named(name);
+            if (!code) return "error no key " + name;
             keys.push_back(*code);
             if (plus == std::string::npos) break;
             start = plus + 1;

@@ -19,7 +19,7 @@ constexpr COLORREF navy = RGB(0, 0, 128), sky = RGB(135, 206, 250), cream = RGB(
                    link_blue = RGB(0, 0, 238), yellow = RGB(255, 236, 120), crimson = RGB(200, 0, 40),
                    white = RGB(255, 255, 255), gold = RGB(255, 200, 0);
 
-struct label_spec {
+struct label_entry {
     CRect at;
     DWORD style;
     const char* text;
@@ -75,7 +75,7 @@ BOOL CGalleryWnd::Create(int x, int y) {
     const CRect pattern = layout.cell(0, 2);
     m_rcPattern = pattern;
 
-    const label_spec specs[count] = {
+    const label_entry entries[count] = {
         {layout.cell(0, 0), SS_CENTER | SS_CENTERIMAGE, "Solid fill",
          [](CStyledLabel& l) { l.SetFill(cream, 0, FALSE).SetForeColor(brown).SetPointSize(11); }},
         {layout.cell(0, 1), SS_CENTER | SS_CENTERIMAGE, "Gradient, navy to sky",
@@ -150,7 +150,7 @@ BOOL CGalleryWnd::Create(int x, int y) {
          }},
     };
     for (int i = 0; i < count; ++i) {
-        const label_spec& s = specs[i];
+        const label_entry& s = entries[i];
         CStyledLabel& label = m_labels[i];
         if (!label.Create(s.text, WS_VISIBLE | s.style, s.at, this, first_id + i)) return FALSE;
         // Made in code, a label has no dialog font to start from: each starts in the classic
