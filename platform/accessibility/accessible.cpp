@@ -53,15 +53,6 @@ kind kind_of(HWND hwnd) {
 // A text static that takes clicks (SS_NOTIFY) is a hyperlink: a styled label in its link mode.
 bool is_link(HWND hwnd) { return kind_of(hwnd) == kind::text_static && (style_of(hwnd) & SS_NOTIFY) != 0; }
 
-std::string window_text(HWND hwnd) {
-    const int length = GetWindowTextLength(hwnd);
-    if (length <= 0) return {};
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const int n = GetWindowText(hwnd, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(n > 0 ? n : 0));
-    return text;
-}
-
 // Statics draw "&" literally under SS_NOPREFIX; everything else draws it as a mnemonic mark.
 bool draws_mnemonics(HWND hwnd) {
     const kind k = kind_of(hwnd);
@@ -325,6 +316,15 @@ bool grab_focus(HWND hwnd) {
         return false;
     SetFocus(hwnd);
     return GetFocus() == hwnd;
+}
+
+std::string window_text(HWND hwnd) {
+    const int length = GetWindowTextLength(hwnd);
+    if (length <= 0) return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    const int n = GetWindowText(hwnd, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+    return text;
 }
 
 } // namespace accessibility

@@ -101,6 +101,8 @@ bool do_action(HWND hwnd, int index);
 // Moves the keyboard focus to a push button; false for anything else.
 bool grab_focus(HWND hwnd);
 
+// The window's text as the window keeps it (the platform's code page, mnemonic marks and all).
+std::string window_text(HWND hwnd);
 // The text without its mnemonic marks: "&&" stands for "&", a lone "&" marks the next letter.
 std::string without_mnemonic_marks(const std::string& text);
 // The letter a lone "&" marks, upper case; 0 without one.

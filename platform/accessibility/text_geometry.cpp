@@ -1,6 +1,7 @@
 #include "platform/accessibility/text_geometry.h"
 
 #include "platform/gdi/text_layout.h"
+#include "platform/user/static_text.h"
 
 #include <algorithm>
 #include <string>
@@ -8,30 +9,6 @@
 namespace accessibility {
 
 namespace {
-
-std::string window_text(HWND hwnd) {
-    const int length = GetWindowTextLength(hwnd);
-    if (length <= 0) return {};
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    const int n = GetWindowText(hwnd, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(n > 0 ? n : 0));
-    return text;
-}
-
-// The format a text static draws with, by its style (the window manager's static control's own
-// mapping).
-UINT static_format(DWORD style) {
-    UINT format = (style & SS_NOPREFIX) != 0 ? DT_NOPREFIX : 0;
-    switch (style & SS_TYPEMASK) {
-    case SS_CENTER: format |= DT_CENTER | DT_WORDBREAK; break;
-    case SS_RIGHT: format |= DT_RIGHT | DT_WORDBREAK; break;
-    case SS_LEFTNOWORDWRAP: format |= DT_LEFT; break;
-    case SS_SIMPLE: format |= DT_LEFT | DT_SINGLELINE; break;
-    default: format |= DT_LEFT | DT_WORDBREAK; break;
-    }
-    if ((style & SS_CENTERIMAGE) != 0) format = (format & ~DT_WORDBREAK) | DT_VCENTER | DT_SINGLELINE;
-    return format;
-}
 
 // The offset in text_of() of each index of the window text (and of its end): the mnemonic marks
 // the control leaves out of what it draws are left out of the text a reader is given too.
@@ -70,7 +47,7 @@ std::optional<text_geometry> text_geometry_of(HWND hwnd) {
     const DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
     RECT area{};
     GetClientRect(hwnd, &area);
-    const UINT format = static_format(style);
+    const UINT format = user::static_text_format(style);
     const auto font = reinterpret_cast<HFONT>(SendMessage(hwnd, WM_GETFONT, 0, 0));
     const std::vector<gdi::placed_line> lines = gdi::lay_out_text(font, raw, area, format);
 

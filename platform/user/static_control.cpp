@@ -3,6 +3,7 @@
 // window beneath it.
 #include "platform/gdi/saved_dc.h"
 #include "platform/user/internal.h"
+#include "platform/user/static_text.h"
 
 #include <string>
 
@@ -13,19 +14,6 @@ namespace {
 constexpr int font_slot = 0;
 
 HFONT font_of(HWND hwnd) { return reinterpret_cast<HFONT>(GetWindowLongPtr(hwnd, font_slot)); }
-
-UINT text_format(DWORD style) {
-    UINT format = (style & SS_NOPREFIX) != 0 ? DT_NOPREFIX : 0;
-    switch (style & SS_TYPEMASK) {
-    case SS_CENTER: format |= DT_CENTER | DT_WORDBREAK; break;
-    case SS_RIGHT: format |= DT_RIGHT | DT_WORDBREAK; break;
-    case SS_LEFTNOWORDWRAP: format |= DT_LEFT; break;
-    case SS_SIMPLE: format |= DT_LEFT | DT_SINGLELINE; break;
-    default: format |= DT_LEFT | DT_WORDBREAK; break;
-    }
-    if ((style & SS_CENTERIMAGE) != 0) format = (format & ~DT_WORDBREAK) | DT_VCENTER | DT_SINGLELINE;
-    return format;
-}
 
 void paint_text(window* w, HDC dc, const RECT& client) {
     // The parent's WM_CTLCOLORSTATIC sets colours on this context; they stay within this paint.
@@ -45,7 +33,7 @@ void paint_text(window* w, HDC dc, const RECT& client) {
     if (font != nullptr) SelectObject(dc, font);
     if ((w->style & WS_DISABLED) != 0) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
     RECT r = client;
-    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, text_format(w->style));
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, static_text_format(w->style));
 }
 
 void paint(window* w) {
@@ -99,6 +87,19 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_GETDLGCODE: return DLGC_STATIC;
     default: return DefWindowProc(hwnd, message, wparam, lparam);
     }
+}
+
+UINT static_text_format(DWORD style) {
+    UINT format = (style & SS_NOPREFIX) != 0 ? DT_NOPREFIX : 0;
+    switch (style & SS_TYPEMASK) {
+    case SS_CENTER: format |= DT_CENTER | DT_WORDBREAK; break;
+    case SS_RIGHT: format |= DT_RIGHT | DT_WORDBREAK; break;
+    case SS_LEFTNOWORDWRAP: format |= DT_LEFT; break;
+    case SS_SIMPLE: format |= DT_LEFT | DT_SINGLELINE; break;
+    default: format |= DT_LEFT | DT_WORDBREAK; break;
+    }
+    if ((style & SS_CENTERIMAGE) != 0) format = (format & ~DT_WORDBREAK) | DT_VCENTER | DT_SINGLELINE;
+    return format;
 }
 
 } // namespace user
