@@ -1,4 +1,5 @@
 #include "platform/display/wayland/wayland_display.h"
+#include "platform/display/wait_sources.h"
 
 #include "platform/display/wayland/compositor_values.h"
 #include "platform/display/wayland/keyboard.h"
@@ -48,10 +49,8 @@ public:
     std::optional<event> wait_event(std::optional<clock::time_point> deadline) override;
     std::optional<event> poll_event() override;
 
-    void add_wait_source(wait_source* source) override {
-        if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
-    }
-    void remove_wait_source(wait_source* source) override { std::erase(sources_, source); }
+    void add_wait_source(wait_source* source) override { sources_.add(source); }
+    void remove_wait_source(wait_source* source) override { sources_.remove(source); }
 
 private:
     void finish_start();
@@ -61,12 +60,11 @@ private:
     void note_loss();
     std::optional<clock::time_point> next_repeat() const;
     void run_repeats();
-    bool run_sources(const std::vector<pollfd>& polled, bool woken);
     std::optional<event> pop();
 
     std::unique_ptr<wayland_state> s_;
     bool lost_ = false;
-    std::vector<wait_source*> sources_;
+    wait_sources sources_;
 };
 
 RECT wayland_display::screen() const {
@@ -232,15 +230,8 @@ std::optional<event> wayland_display::wait_event(std::optional<clock::time_point
         std::vector<pollfd> fds(1);
         std::optional<clock::time_point> wake = deadline;
         if (auto r = next_repeat(); r && (!wake || *r < *wake)) wake = r;
-        bool busy = false;
-        for (wait_source* source : sources_) {
-            const wait_source::interest want = source->wanted();
-            fds.push_back({want.fd, want.fd >= 0 ? want.events : short{0}, 0});
-            if (want.deadline && (!wake || *want.deadline < *wake)) wake = want.deadline;
-            busy = busy || want.ready;
-        }
-        if (busy) {
-            run_sources(fds, false);
+        if (sources_.gather(fds, wake)) {
+            sources_.run(fds, 1, false);
             return std::nullopt;
         }
         if (deadline && *deadline <= clock::now()) return std::nullopt;
@@ -249,27 +240,8 @@ std::optional<event> wayland_display::wait_event(std::optional<clock::time_point
             return event{event::type::connection_lost};
         }
         if (!s_->queue.empty()) continue;
-        if (run_sources(fds, true)) return std::nullopt;
+        if (sources_.run(fds, 1, true)) return std::nullopt;
     }
-}
-
-// Runs the sources whose descriptor is ready, whose deadline has come or which have work in hand
-// (the same order as `polled`, after the display's own entry); true when any ran.
-bool wayland_display::run_sources(const std::vector<pollfd>& polled, bool woken) {
-    // A source may add or remove sources while it runs: only those still there are run.
-    const std::vector<wait_source*> sources = sources_;
-    const auto now = clock::now();
-    bool ran = false;
-    for (std::size_t i = 0; i < sources.size() && i + 1 < polled.size(); ++i) {
-        wait_source* source = sources[i];
-        if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) continue;
-        const wait_source::interest want = source->wanted();
-        const short revents = woken ? polled[i + 1].revents : short{0};
-        if (revents == 0 && !want.ready && !(want.deadline && *want.deadline <= now)) continue;
-        source->run(revents);
-        ran = true;
-    }
-    return ran;
 }
 
 } // namespace

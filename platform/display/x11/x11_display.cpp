@@ -1,4 +1,5 @@
 #include "platform/display/x11/x11_display.h"
+#include "platform/display/wait_sources.h"
 
 #include "platform/display/x11/accessibility_bus.h"
 #include "platform/display/x11/desktop.h"
@@ -65,10 +66,8 @@ public:
     std::optional<event> poll_event() override;
 
     std::optional<std::string> accessibility_bus() override { return read_accessibility_bus(*s_.conn); }
-    void add_wait_source(wait_source* source) override {
-        if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
-    }
-    void remove_wait_source(wait_source* source) override { std::erase(sources_, source); }
+    void add_wait_source(wait_source* source) override { sources_.add(source); }
+    void remove_wait_source(wait_source* source) override { sources_.remove(source); }
 
 private:
     void destroy(x11_window& w);
@@ -76,13 +75,12 @@ private:
     void show_cursor(x11_window& w);
     void map_if_pending(x11_window& w);
     void finish_start();
-    bool run_sources(const std::vector<pollfd>& polled, bool woken);
 
     desktop_resources desktop_;
     mutable x11_state s_; // asking about the desktop is a round trip even in a const query
     bool lost_ = false;
     bool started_ = false; // what the first frame did not need has been done
-    std::vector<wait_source*> sources_;
+    wait_sources sources_;
 };
 
 void x11_display::create_window(window_id id, const window_traits& traits) {
@@ -239,15 +237,8 @@ std::optional<event> x11_display::wait_event(std::optional<clock::time_point> de
         }
         std::vector<pollfd> fds{{xcb_get_file_descriptor(s_.conn->get()), POLLIN, 0}};
         std::optional<clock::time_point> wake = deadline;
-        bool busy = false;
-        for (wait_source* source : sources_) {
-            const wait_source::interest want = source->wanted();
-            fds.push_back({want.fd, want.fd >= 0 ? want.events : short{0}, 0});
-            if (want.deadline && (!wake || *want.deadline < *wake)) wake = want.deadline;
-            busy = busy || want.ready;
-        }
-        if (busy) {
-            run_sources(fds, false);
+        if (sources_.gather(fds, wake)) {
+            sources_.run(fds, 1, false);
             return std::nullopt;
         }
         int timeout = -1;
@@ -263,27 +254,8 @@ std::optional<event> x11_display::wait_event(std::optional<clock::time_point> de
             lost_ = true;
             return event{event::type::connection_lost};
         }
-        if (run_sources(fds, true)) return std::nullopt;
+        if (sources_.run(fds, 1, true)) return std::nullopt;
     }
-}
-
-// Runs the sources whose descriptor is ready, whose deadline has come or which have work in hand
-// (the same order as `polled`, after the display's own entry); true when any ran.
-bool x11_display::run_sources(const std::vector<pollfd>& polled, bool woken) {
-    // A source may add or remove sources while it runs: only those still there are run.
-    const std::vector<wait_source*> sources = sources_;
-    const auto now = clock::now();
-    bool ran = false;
-    for (std::size_t i = 0; i < sources.size() && i + 1 < polled.size(); ++i) {
-        wait_source* source = sources[i];
-        if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) continue;
-        const wait_source::interest want = source->wanted();
-        const short revents = woken ? polled[i + 1].revents : short{0};
-        if (revents == 0 && !want.ready && !(want.deadline && *want.deadline <= now)) continue;
-        source->run(revents);
-        ran = true;
-    }
-    return ran;
 }
 
 std::unique_ptr<backend> start(std::unique_ptr<connection> opened, std::string& error) {
