@@ -28,6 +28,19 @@ SESSION_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Co
 """
 
 
+def start_program(test, program, env, cwd):
+    """The program started for one test, its output kept; killed, if still running, and waited for
+    when the test ends."""
+    proc = subprocess.Popen([program], env=env, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    def finish():
+        if proc.poll() is None:
+            proc.kill()
+        proc.communicate()
+    test.addCleanup(finish)
+    return proc
+
+
 def _stop(pid, proc=None):
     """Ends a process by its PID: TERM, then KILL if it is still there a few seconds later."""
     try:

@@ -23,7 +23,7 @@ import dbus
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "x11"))
-from a11y_desktop import Desktop, Reader  # noqa: E402
+from a11y_desktop import Desktop, Reader, start_program  # noqa: E402
 from x11_session import session  # noqa: E402
 
 CONFIG = {}
@@ -73,14 +73,7 @@ class ScreenReader(unittest.TestCase):
         return r
 
     def start(self, program, env):
-        proc = subprocess.Popen([program], env=env, cwd=self.scratch, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, text=True)
-
-        def finish():
-            if proc.poll() is None:
-                proc.kill()
-            proc.communicate()
-        self.addCleanup(finish)
+        proc = start_program(self, program, env, self.scratch)
         window = self.probe.ask(f"window {proc.pid} 10")
         return proc, window
 

@@ -26,7 +26,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "x11"))
-from a11y_desktop import Desktop  # noqa: E402
+from a11y_desktop import Desktop, start_program  # noqa: E402
 from x11_session import session  # noqa: E402
 
 CONFIG = {}
@@ -186,14 +186,7 @@ class HostileBus(unittest.TestCase):
                        env=self.env, check=True, timeout=10)
 
     def start_notice(self, env):
-        proc = subprocess.Popen([CONFIG["notice"]], env=env, cwd=self.scratch, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, text=True)
-
-        def finish():
-            if proc.poll() is None:
-                proc.kill()
-            proc.communicate()
-        self.addCleanup(finish)
+        proc = start_program(self, CONFIG["notice"], env, self.scratch)
         window = self.probe.ask(f"window {proc.pid} 10")
         return proc, window
 

@@ -14,7 +14,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "accessibility"))
-from a11y_desktop import Desktop, Reader  # noqa: E402
+from a11y_desktop import Desktop, Reader, start_program  # noqa: E402
 from sway_session import Sway  # noqa: E402
 
 ARGS = None
@@ -37,14 +37,7 @@ class ScreenReaderOnWayland(unittest.TestCase):
     def test_the_notice_is_read_and_its_button_ends_it(self):
         reader = Reader(self.env)
         self.addCleanup(reader.stop)
-        proc = subprocess.Popen([ARGS.notice], env=self.env, cwd=self.scratch, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, text=True)
-
-        def finish():
-            if proc.poll() is None:
-                proc.kill()
-            proc.communicate()
-        self.addCleanup(finish)
+        proc = start_program(self, ARGS.notice, self.env, self.scratch)
         self.assertIsNotNone(self.sway.wait_for_view("notice"), "the notice's window did not appear")
         self.assertTrue(reader.ask("wait-app", name="notice", timeout=15)["ok"], "the notice never registered")
         app = reader.ask("tree", app="notice")["tree"]
