@@ -7,7 +7,9 @@
 // Input: the server's side of the connection, from the first byte of the setup block on. The
 // stream is cut before the first reply or event whose stated length runs past the input: xcb
 // allocates what a header states before it reads the rest (up to 16 GiB), which is xcb's affair
-// and not what this target looks at; what is inside the packets it delivers is.
+// and not what this target looks at; what is inside the packets it delivers is. For the same
+// reason a refusal (status 0) states no longer a reason than its block holds: xcb copies the
+// stated reason to stderr from the block without checking it against the block's length.
 #include "fuzz/check.h"
 #include "platform/display/backend.h"
 #include "platform/display/x11/x11_display.h"
@@ -17,10 +19,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -33,15 +37,18 @@ bool within(const RECT& inner, const RECT& outer) {
 }
 
 // Where the stream stops being whole packets: the setup block, then replies and events of 32
-// bytes, replies (1) and generic events (35) with 4 more bytes for each their header states.
+// bytes, replies (1) and generic events (35) with 4 more bytes for each their header states. xcb
+// reads the type byte as it comes for a reply but without its "sent" bit (0x80) for a generic
+// event: a 0x81 is an event of 32 bytes to it, and the walk must step as xcb does or it loses the
+// packets' edges and lets a stated length through.
 std::size_t whole_packets(const std::uint8_t* data, std::size_t size) {
     const auto u16 = [&](std::size_t at) { return std::size_t{data[at]} | std::size_t{data[at + 1]} << 8; };
     const auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
     if (size < 8 || 8 + 4 * u16(6) > size) return size; // a short setup block: xcb asks for no more than 256 KiB
     std::size_t at = 8 + 4 * u16(6);
     while (size - at >= 32) {
-        const std::uint8_t type = data[at] & 0x7F;
-        const std::size_t length = 32 + (type == 1 || type == 35 ? 4 * u32(at + 4) : 0);
+        const bool stated = data[at] == 1 || (data[at] & 0x7F) == 35;
+        const std::size_t length = 32 + (stated ? 4 * u32(at + 4) : 0);
         if (length > size - at) break;
         at += length;
     }
@@ -53,6 +60,8 @@ std::size_t whole_packets(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > most_bytes) return 0;
     size = whole_packets(data, size);
+    std::vector<std::uint8_t> stream(data, data + size);
+    if (size >= 8 && stream[0] == 0) stream[1] = static_cast<std::uint8_t>(std::min<std::size_t>(stream[1], size - 8));
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return 0;
     const int program = ends[0], server = ends[1];
@@ -66,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             got += static_cast<std::size_t>(n);
         }
         for (std::size_t at = 0; at < size;) {
-            const ssize_t n = send(server, data + at, size - at, MSG_NOSIGNAL);
+            const ssize_t n = send(server, stream.data() + at, size - at, MSG_NOSIGNAL);
             if (n <= 0) break;
             at += static_cast<std::size_t>(n);
         }
