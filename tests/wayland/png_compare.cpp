@@ -1,5 +1,6 @@
 // Compares two PNG files pixel by pixel (their colours, alpha ignored) and prints the result as
-// JSON: {"width": W, "height": H, "actual": [W, H], "differing": N, "first": [X, Y]}, or
+// JSON: {"width": W, "height": H, "actual": [W, H], "differing": N, "first": [X, Y], "box": [LEFT, TOP,
+// RIGHT, BOTTOM]} (the box holding every differing pixel, right and bottom exclusive), or
 // {"error": "..."} when they cannot be read or the actual image is smaller. An actual image larger
 // than the expected one is compared in the expected one's size from its top-left corner; the
 // caller judges its size.
@@ -7,6 +8,7 @@
 //   png-compare EXPECTED.png ACTUAL.png
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -43,15 +45,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     long differing = 0;
-    long first_x = -1, first_y = -1;
+    long first_x = -1, first_y = -1, left = -1, top = -1, right = -1, bottom = -1;
     for (png_uint_32 y = 0; y < ah; ++y)
         for (png_uint_32 x = 0; x < aw; ++x) {
             const std::size_t i = (static_cast<std::size_t>(y) * aw + x) * 3;
             const std::size_t j = (static_cast<std::size_t>(y) * bw + x) * 3;
             if (a[i] == b[j] && a[i + 1] == b[j + 1] && a[i + 2] == b[j + 2]) continue;
-            if (differing++ == 0) first_x = x, first_y = y;
+            if (differing++ == 0) first_x = x, first_y = y, left = x, top = y, right = x + 1, bottom = y + 1;
+            left = std::min<long>(left, x), right = std::max<long>(right, x + 1), bottom = y + 1;
         }
-    std::printf("{\"width\": %u, \"height\": %u, \"actual\": [%u, %u], \"differing\": %ld, \"first\": [%ld, %ld]}\n",
-                aw, ah, bw, bh, differing, first_x, first_y);
+    std::printf("{\"width\": %u, \"height\": %u, \"actual\": [%u, %u], \"differing\": %ld, \"first\": [%ld, %ld], "
+                "\"box\": [%ld, %ld, %ld, %ld]}\n",
+                aw, ah, bw, bh, differing, first_x, first_y, left, top, right, bottom);
     return 0;
 }
