@@ -61,7 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > most_bytes) return 0;
     size = whole_packets(data, size);
     std::vector<std::uint8_t> stream(data, data + size);
-    if (size >= 8 && stream[0] == 0) stream[1] = static_cast<std::uint8_t>(std::min<std::size_t>(stream[1], size - 8));
+    if (size >= 8 && stream[0] == 0) {
+        const std::size_t block = 4 * (std::size_t{stream[6]} | std::size_t{stream[7]} << 8);
+        stream[1] = static_cast<std::uint8_t>(std::min<std::size_t>(stream[1], block));
+    }
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return 0;
     const int program = ends[0], server = ends[1];
