@@ -1,5 +1,5 @@
-# What `cmake --install` puts under the prefix: the three programs and their manual pages. The
-# Debian package (debian/) is made from the same rules.
+# What `cmake --install` puts under the prefix: the three programs, their manual pages and the
+# notice's desktop entry. The Debian package (debian/) is made from the same rules.
 include(GNUInstallDirs)
 
 install(TARGETS notice notice-snapshot label-gallery RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -15,3 +15,7 @@ foreach(page notice notice-snapshot label-gallery)
 endforeach()
 add_custom_target(notice_manuals ALL DEPENDS ${manuals})
 install(FILES ${manuals} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Named after the app id the window gives the desktop (the program's name), so that the desktop
+# finds it.
+install(FILES ${PROJECT_SOURCE_DIR}/app/notice.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

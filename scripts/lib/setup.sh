@@ -27,8 +27,8 @@ notice_test_packages=(
     # The layout check of every C++ source (scripts/check-format).
     clang-format
     # The Debian packages' test: dpkg-buildpackage with debhelper, lintian's checks, the manual
-    # pages' renderer.
-    dpkg-dev debhelper lintian file groff-base
+    # pages' renderer, the desktop entry's validator.
+    dpkg-dev debhelper lintian file groff-base desktop-file-utils
     # The Windows builds, and the real platform they run on under Wine (32-bit Wine too).
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine wine64 wine32:i386 fonts-wine
     # The fuzz targets: clang, with its sanitizer runtimes and libFuzzer, which come in packages

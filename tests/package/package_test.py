@@ -2,10 +2,11 @@
 """The Debian packages, built from the source tree as a distribution builds them
 (dpkg-buildpackage, source and binaries) and checked as a person installing them would: lintian
 finds no error and no warning on the .changes, the .dsc and the .debs; each package holds its
-programs, their manual pages, its copyright and changelog; it depends on the package of every
-library its programs link or open later, and on no development package; the notice links none of
-the libraries its first frame does not need; the manual pages read without warnings; and the
-notice it installs shows its window and ends, run from where the package puts it."""
+programs, their manual pages, its copyright and changelog, and the notice's its desktop entry
+(valid, and starting the program installed); it depends on the package of every library its
+programs link or open later, and on no development package; the notice links none of the
+libraries its first frame does not need; the manual pages read without warnings; and the notice
+it installs shows its window and ends, run from where the package puts it."""
 
 import argparse
 import os
@@ -18,8 +19,9 @@ import unittest
 ARGS = None  # filled in by main()
 
 PACKAGES = {
-    "notice": {"programs": ("notice",), "manuals": ("notice",)},
-    "notice-tools": {"programs": ("notice-snapshot", "label-gallery"), "manuals": ("notice-snapshot", "label-gallery")},
+    "notice": {"programs": ("notice",), "manuals": ("notice",), "desktop": ("notice",)},
+    "notice-tools": {"programs": ("notice-snapshot", "label-gallery"), "manuals": ("notice-snapshot", "label-gallery"),
+                     "desktop": ()},
 }
 # What the notice opens only when it first calls into it, after its first frame or never; and the
 # image library, which only the programs that write PNG files link.
@@ -102,6 +104,7 @@ class DebianPackages(unittest.TestCase):
                         files.add(path)
                 expected = ({f"/usr/bin/{p}" for p in holds["programs"]} |
                             {f"/usr/share/man/man1/{m}.1.gz" for m in holds["manuals"]} |
+                            {f"/usr/share/applications/{d}.desktop" for d in holds["desktop"]} |
                             {f"/usr/share/doc/{name}/copyright", f"/usr/share/doc/{name}/changelog.gz"})
                 self.assertEqual(files, expected)
                 for program in holds["programs"]:
@@ -139,6 +142,17 @@ class DebianPackages(unittest.TestCase):
                     self.assertEqual(checked.stderr, "")
                     rendered = run("sh", "-c", f"gzip -dc '{page}' | groff -man -Tutf8 -P-c")
                     self.assertRegex(rendered.replace("\u2010", "-"), rf"{manual}\s+-\s+\w")
+
+    def test_the_desktop_entry_is_valid_and_starts_the_installed_program(self):
+        # Its name is the app id the window gives (the program's name), which is how a Wayland
+        # desktop finds it; it is kept out of menus, and says so.
+        entry = os.path.join(self.root, "usr/share/applications/notice.desktop")
+        checked = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
+        self.assertEqual((checked.returncode, checked.stdout + checked.stderr), (0, ""))
+        with open(entry) as f:
+            keys = dict(line.strip().split("=", 1) for line in f if "=" in line and not line.startswith("#"))
+        self.assertTrue(os.access(os.path.join(self.root, "usr/bin", keys["Exec"]), os.X_OK), keys["Exec"])
+        self.assertEqual(keys["NoDisplay"].strip(), "true")
 
     def test_the_installed_notice_shows_its_window_and_ends(self):
         program = os.path.join(self.root, "usr/bin/notice")
