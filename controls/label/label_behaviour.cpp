@@ -54,6 +54,11 @@ BOOL CStyledLabel::OnSetCursor(CWnd*, UINT, UINT) {
 
 // A click reaches the label only while it has SS_NOTIFY, that is while it is a hyperlink.
 void CStyledLabel::OnLButtonDown(UINT, CPoint) {
+    FollowLink();
+    Default();
+}
+
+void CStyledLabel::FollowLink() {
     if (m_bNotifyParent) {
         NMHDR nmhdr;
         nmhdr.hwndFrom = m_hWnd;
@@ -67,7 +72,35 @@ void CStyledLabel::OnLButtonDown(UINT, CPoint) {
         GetWindowText(strLink);
         ::ShellExecute(nullptr, "open", strLink, nullptr, nullptr, SW_SHOWNORMAL);
     }
+}
+
+// Return is the keyboard's click on a focused hyperlink, so the label asks for it before the
+// dialog manager takes it for the default button; Tab, Escape and the rest stay the dialog's.
+UINT CStyledLabel::OnGetDlgCode() {
+    auto code = static_cast<UINT>(Default());
+    const auto* pMsg = reinterpret_cast<const MSG*>(GetCurrentMessage()->lParam);
+    if (IsLink() && pMsg != nullptr && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN)
+        code |= DLGC_WANTMESSAGE;
+    return code;
+}
+
+// Return or Space follows a focused hyperlink once per press: a key held down repeats, and a
+// link is not to be opened again for each repeat.
+void CStyledLabel::OnKeyDown(UINT nChar, UINT, UINT nFlags) {
+    const BOOL bRepeat = (nFlags & KF_REPEAT) != 0;
+    if (IsLink() && !bRepeat && (nChar == VK_RETURN || nChar == VK_SPACE)) FollowLink();
     Default();
+}
+
+// The focus rectangle is part of the painting, so it comes and goes with a repaint.
+void CStyledLabel::OnSetFocus(CWnd*) {
+    Default();
+    Redraw();
+}
+
+void CStyledLabel::OnKillFocus(CWnd*) {
+    Default();
+    Redraw();
 }
 
 // SS_NOTIFY is what makes the label a hyperlink: without it the static control lets the mouse

@@ -32,6 +32,8 @@ void CStyledLabel::OnPaint() {
     // A transparent label leaves what lies beneath it as the background.
     if (!m_bTransparent) PaintBackground(pDC, &rect);
     PaintText(pDC, rect, strText);
+    // Only a label that takes the focus (a hyperlink made a tab stop) ever has it.
+    if (::GetFocus() == m_hWnd) pDC->DrawFocusRect(&rect);
     pDC->SetBkMode(nOldBkMode);
     pDC->SelectObject(pOldFont);
     pDC->SetTextColor(crOldText);

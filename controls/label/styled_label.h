@@ -1,6 +1,8 @@
 // CStyledLabel: a static text control that paints its text in its own colour and font, over no
 // background, the face colour, a solid fill or a horizontal gradient, with an optional relief pass
-// and rotation; it can blink, act as a hyperlink and show a hover cursor of the caller's choice.
+// and rotation; it can blink, act as a hyperlink and show a hover cursor of the caller's choice. A
+// hyperlink that its parent makes a tab stop is followed from the keyboard too (Return or Space
+// while it has the focus), and shows the focus as a dotted rectangle.
 #pragma once
 
 #include "platform/afx/afxwin.h"
@@ -53,8 +55,16 @@ protected:
     static UINT TextFormat(DWORD dwStyle, const CString& strText);
     void PaintGradient(CDC* pDC, LPCRECT lpRect, COLORREF crStart, COLORREF crEnd, int nMaxBands);
 
+    // What a click on a hyperlink does: notify the parent, or open the text through the shell.
+    void FollowLink();
+    BOOL IsLink() const { return (GetStyle() & SS_NOTIFY) != 0; }
+
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg UINT OnGetDlgCode();
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     afx_msg void OnSysColorChange();
     afx_msg void OnPaint();

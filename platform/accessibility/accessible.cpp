@@ -53,6 +53,12 @@ kind kind_of(HWND hwnd) {
 // A text static that takes clicks (SS_NOTIFY) is a hyperlink: a styled label in its link mode.
 bool is_link(HWND hwnd) { return kind_of(hwnd) == kind::text_static && (style_of(hwnd) & SS_NOTIFY) != 0; }
 
+// What the keyboard can reach: a push button, and any control made a tab stop (a hyperlink
+// label, say), which the dialogs' keyboard interface walks with Tab.
+bool takes_focus(HWND hwnd) {
+    return kind_of(hwnd) == kind::push_button || (GetParent(hwnd) != nullptr && (style_of(hwnd) & WS_TABSTOP) != 0);
+}
+
 // Statics draw "&" literally under SS_NOPREFIX; everything else draws it as a mnemonic mark.
 bool draws_mnemonics(HWND hwnd) {
     const kind k = kind_of(hwnd);
@@ -194,12 +200,14 @@ state_set states_of(HWND hwnd) {
         if ((style & WS_THICKFRAME) != 0) set(state::resizable);
         break;
     case kind::push_button:
-        set(state::focusable);
-        if (GetFocus() == hwnd) set(state::focused);
         if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) set(state::is_default);
         if ((SendMessage(hwnd, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0) set(state::pressed);
         break;
     default: break;
+    }
+    if (takes_focus(hwnd)) {
+        set(state::focusable);
+        if (GetFocus() == hwnd) set(state::focused);
     }
     // Text the control wraps onto more than one line is read line by line.
     if (const auto g = text_geometry_of(hwnd); g && g->line_ends.size() > 1) set(state::multi_line);
@@ -311,9 +319,7 @@ bool do_action(HWND hwnd, int index) {
 }
 
 bool grab_focus(HWND hwnd) {
-    if (!IsWindow(hwnd) || kind_of(hwnd) != kind::push_button || !IsWindowVisible(hwnd) ||
-        !enabled_with_ancestors(hwnd))
-        return false;
+    if (!IsWindow(hwnd) || !takes_focus(hwnd) || !IsWindowVisible(hwnd) || !enabled_with_ancestors(hwnd)) return false;
     SetFocus(hwnd);
     return GetFocus() == hwnd;
 }

@@ -98,7 +98,8 @@ std::string key_binding_of(HWND hwnd);
 // the program acts on them (a click may end the program). False when the window cannot be
 // clicked (disabled, hidden, or not a button or link).
 bool do_action(HWND hwnd, int index);
-// Moves the keyboard focus to a push button; false for anything else.
+// Moves the keyboard focus to a push button or another control the keyboard reaches (a tab
+// stop); false for anything else.
 bool grab_focus(HWND hwnd);
 
 // The window's text as the window keeps it (the platform's code page, mnemonic marks and all).

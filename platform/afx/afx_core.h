@@ -143,6 +143,14 @@ template <auto F> LRESULT call_timer(CCmdTarget* t, WPARAM w, LPARAM) {
 }
 template <auto F> LRESULT call_mouse(CCmdTarget* t, WPARAM w, LPARAM l);
 template <auto F> LRESULT call_set_cursor(CCmdTarget* t, WPARAM w, LPARAM l);
+template <auto F> LRESULT call_focus(CCmdTarget* t, WPARAM w, LPARAM);
+template <auto F> LRESULT call_get_dlg_code(CCmdTarget* t, WPARAM, LPARAM) { return (as<F>(t)->*F)(); }
+// The repeat count and the flags are the key message's lParam split in its two halves.
+template <auto F> LRESULT call_key(CCmdTarget* t, WPARAM w, LPARAM l) {
+    const auto packed = static_cast<std::uintptr_t>(l);
+    (as<F>(t)->*F)(static_cast<UINT>(w), LOWORD(packed), HIWORD(packed));
+    return 0;
+}
 template <auto F> LRESULT call_draw_item(CCmdTarget* t, WPARAM, LPARAM l) {
     (as<F>(t)->*F)(reinterpret_cast<LPDRAWITEMSTRUCT>(l));
     return TRUE;
@@ -161,6 +169,10 @@ template <auto F> LRESULT call_draw_item(CCmdTarget* t, WPARAM, LPARAM l) {
 #define ON_WM_TIMER() {WM_TIMER, 0, 0, 0, &afx::call_timer<&ThisClass::OnTimer>},
 #define ON_WM_LBUTTONDOWN() {WM_LBUTTONDOWN, 0, 0, 0, &afx::call_mouse<&ThisClass::OnLButtonDown>},
 #define ON_WM_SETCURSOR() {WM_SETCURSOR, 0, 0, 0, &afx::call_set_cursor<&ThisClass::OnSetCursor>},
+#define ON_WM_SETFOCUS() {WM_SETFOCUS, 0, 0, 0, &afx::call_focus<&ThisClass::OnSetFocus>},
+#define ON_WM_KILLFOCUS() {WM_KILLFOCUS, 0, 0, 0, &afx::call_focus<&ThisClass::OnKillFocus>},
+#define ON_WM_GETDLGCODE() {WM_GETDLGCODE, 0, 0, 0, &afx::call_get_dlg_code<&ThisClass::OnGetDlgCode>},
+#define ON_WM_KEYDOWN() {WM_KEYDOWN, 0, 0, 0, &afx::call_key<&ThisClass::OnKeyDown>},
 #define ON_WM_DRAWITEM_REFLECT() {WM_REFLECT_BASE + WM_DRAWITEM, 0, 0, 0, &afx::call_draw_item<&ThisClass::DrawItem>},
 
 // ---- CString: the framework's narrow string --------------------------------------------------------

@@ -118,6 +118,7 @@ public:
     }
     CPoint SetViewportOrg(POINT p) { return SetViewportOrg(p.x, p.y); }
 
+    void DrawFocusRect(LPCRECT r) { ::DrawFocusRect(m_hDC, r); }
     void FillRect(LPCRECT r, CBrush* b) { ::FillRect(m_hDC, r, static_cast<HBRUSH>(afx::handle_of(b))); }
     BOOL PatBlt(int x, int y, int w, int h, DWORD rop) { return ::PatBlt(m_hDC, x, y, w, h, rop); }
     BOOL BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, DWORD rop) {

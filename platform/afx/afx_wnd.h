@@ -43,6 +43,11 @@ public:
     virtual void PreSubclassWindow() {}
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     virtual BOOL PreTranslateMessage(MSG*) { return FALSE; }
+    // The dialogs' keyboard interface for this window's controls (Tab, Return, Escape, mnemonics):
+    // a key or mouse message goes through IsDialogMessage, which handles or delivers it; TRUE
+    // then. A window that is no dialog calls it from its PreTranslateMessage to be navigable.
+    BOOL PreTranslateInput(LPMSG msg);
+    BOOL IsDialogMessage(LPMSG msg) { return ::IsDialogMessage(m_hWnd, msg); }
 
     virtual LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam);
     virtual BOOL OnWndMsg(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
@@ -51,6 +56,8 @@ public:
     virtual LRESULT DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam);
     // Default processing of the message being handled.
     LRESULT Default();
+    // The message being handled, as the window procedure was given it.
+    static const MSG* PASCAL GetCurrentMessage();
     virtual void PostNcDestroy() {}
 
     DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLong(m_hWnd, GWL_STYLE)); }
@@ -102,6 +109,7 @@ public:
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc) { return ::SetTimer(m_hWnd, id, elapse, proc); }
     BOOL KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
     CWnd* SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
+    static CWnd* PASCAL GetFocus() { return FromHandle(::GetFocus()); }
 
     // Handlers that derived classes call as their base's.
     afx_msg void OnSysColorChange() { Default(); }

@@ -15,3 +15,7 @@ template <auto F> LRESULT afx::call_set_cursor(CCmdTarget* t, WPARAM w, LPARAM l
     return (as<F>(t)->*F)(CWnd::FromHandle(reinterpret_cast<HWND>(w)), LOWORD(static_cast<std::uintptr_t>(l)),
                           HIWORD(static_cast<std::uintptr_t>(l)));
 }
+template <auto F> LRESULT afx::call_focus(CCmdTarget* t, WPARAM w, LPARAM) {
+    (as<F>(t)->*F)(CWnd::FromHandle(reinterpret_cast<HWND>(w)));
+    return 0;
+}

@@ -164,6 +164,14 @@ LRESULT CWnd::Default() {
     return DefWindowProc(m.message, m.wParam, m.lParam);
 }
 
+const MSG* PASCAL CWnd::GetCurrentMessage() { return &afx::state().last_sent; }
+
+BOOL CWnd::PreTranslateInput(LPMSG msg) {
+    const bool key = msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST;
+    const bool mouse = msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST;
+    return (key || mouse) && IsDialogMessage(msg);
+}
+
 void CWnd::OnNcDestroy() {
     afx::forget_main_window(this);
     Default();

@@ -92,12 +92,15 @@ HWND find_mnemonic(HWND dialog, char c) {
     return nullptr;
 }
 
+// A label's mnemonic moves the focus to the control after it, in a dialog; a plain window that
+// keyboard navigation runs through IsDialogMessage does not move its focus that way, and only the
+// character is spent, as on the real platform.
 bool activate_mnemonic(HWND dialog, char c) {
     HWND target = find_mnemonic(dialog, c);
     if (target == nullptr) return false;
     if (is_push_button(target)) {
         SendMessage(target, BM_CLICK, 0, 0);
-    } else if (HWND next = GetNextDlgTabItem(dialog, target, FALSE)) {
+    } else if (HWND next = GetNextDlgTabItem(dialog, target, FALSE); next != nullptr && state_of(dialog) != nullptr) {
         SetFocus(next);
     }
     return true;
@@ -331,9 +334,11 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
 
 BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text) { return SetWindowText(GetDlgItem(dialog, id), text); }
 
+// Any window can be given the dialogs' keyboard interface, as a plain frame with tab stops is on the
+// real platform: Tab walks its WS_TABSTOP children, Return and Escape become IDOK and IDCANCEL
+// commands to it (a window that is no dialog has no default button), mnemonics press buttons.
 BOOL IsDialogMessage(HWND dialog, LPMSG msg) {
-    if (msg == nullptr || state_of(dialog) == nullptr || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)))
-        return FALSE;
+    if (msg == nullptr || !IsWindow(dialog) || (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd))) return FALSE;
     const auto code = [&] { return SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)); };
     switch (msg->message) {
     case WM_KEYDOWN: {

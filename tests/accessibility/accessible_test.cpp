@@ -365,6 +365,37 @@ TEST_F(Mapping, StatesFollowEnablingShowingAndTheParent) {
     DestroyWindow(top);
 }
 
+TEST_F(Mapping, WhatTheKeyboardReachesIsFocusableAndSaysWhenItHasTheFocus) {
+    const HWND top = make_top(300, 200);
+    const struct {
+        const char* name;
+        const char* cls;
+        DWORD style;
+        bool focusable;
+    } cases[] = {
+        {"a push button", "Button", 0, true},
+        {"a link made a tab stop", "Static", SS_NOTIFY | WS_TABSTOP, true},
+        {"a label made a tab stop", "Static", WS_TABSTOP, true},
+        {"a link that is no tab stop", "Static", SS_NOTIFY, false},
+        {"a label", "Static", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HWND w = make_child(top, c.cls, {10, 10, 210, 40}, WS_VISIBLE | c.style, 0, 30, "x");
+        EXPECT_EQ(has(states_of(w), state::focusable), c.focusable);
+        EXPECT_FALSE(has(states_of(w), state::focused));
+        EXPECT_EQ(grab_focus(w), c.focusable);
+        EXPECT_EQ(GetFocus() == w, c.focusable);
+        EXPECT_EQ(has(states_of(w), state::focused), c.focusable);
+        SetFocus(nullptr);
+        DestroyWindow(w);
+    }
+    // The window that holds them is no control the keyboard moves to.
+    SetFocus(top);
+    EXPECT_FALSE(has(states_of(top), state::focusable));
+    DestroyWindow(top);
+}
+
 TEST_F(Mapping, ActionsAreTheMessagesOfAClick) {
     const HWND top = make_top(300, 200);
     const HWND button = make_child(top, "Button", {10, 10, 90, 35}, WS_VISIBLE, 0, 21, "Go");

@@ -5,9 +5,10 @@ is read from its debug file (the "SPEECH OUTPUT:" lines); speech-dispatcher's so
 null device. Orca's own keys are its own (keypad Enter says the button and its key binding,
 Insert + keypad Enter the title, and the notice stays open), Orca reads the whole window and, in
 flat review, a single line of the message; mouse review says what is under the pointer; and
-Return, Alt+N and Escape still end the notice.
+Return, Alt+N and Escape still end the notice. In the label gallery, Tab reaches each link, Orca
+says it as a link, and Return on one hands it to the opener (a recorder of the test's own).
 
-    orca_e2e_test.py --notice PATH --probe PATH"""
+    orca_e2e_test.py --notice PATH --gallery PATH --probe PATH"""
 
 import argparse
 import os
@@ -205,6 +206,42 @@ class ScreenReader(unittest.TestCase):
         self.key("Return")
         self.assertEnds(proc)
 
+    def test_tab_reaches_the_gallerys_links_and_return_follows_one(self):
+        # The opener the link is handed to: a recorder first in PATH under the opener's name.
+        bin_dir = os.path.join(self.scratch, "bin")
+        os.makedirs(bin_dir)
+        record = os.path.join(self.scratch, "opened")
+        opener = os.path.join(bin_dir, "xdg-open")
+        with open(opener, "w", encoding="utf-8") as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{record}"\n')
+        os.chmod(opener, 0o755)
+        env = dict(self.desktop.env, PATH=bin_dir + os.pathsep + self.desktop.env.get("PATH", ""))
+        before = len(self.orca.speech())
+        proc = subprocess.Popen([CONFIG["gallery"]], env=env, cwd=self.scratch, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, text=True)
+
+        def finish():
+            if proc.poll() is None:
+                proc.kill()
+            proc.communicate()
+        self.addCleanup(finish)
+        self.probe.ask(f"window {proc.pid} 10")
+        self.orca.wait_for(before, "Styled label gallery")
+        # Tab goes from link to link in the order they were made, and round again.
+        for name in ("https://www.example.com/", "Click me: I notify my parent", "https://www.example.com/"):
+            said = self.say("Tab", name)
+            spoken = [s for s in said if name in s][0]
+            self.assertIn("link", spoken.replace(name, ""), f"{spoken!r} does not say it is a link")
+        self.assertFalse(os.path.exists(record), "Tab followed a link")
+        self.key("Return")
+        deadline = time.monotonic() + SPEECH_WAIT
+        while not os.path.exists(record) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertTrue(os.path.exists(record), "Return did not run the opener")
+        with open(record, encoding="utf-8") as f:
+            self.assertEqual(f.read(), "https://www.example.com/\n")
+        self.assertIsNone(proc.poll(), "the gallery ended")
+
     def test_the_notices_own_keys_still_end_it(self):
         for keys in ("alt+n", "Escape"):
             with self.subTest(keys=keys):
@@ -216,9 +253,11 @@ class ScreenReader(unittest.TestCase):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--notice", required=True)
+    parser.add_argument("--gallery", required=True)
     parser.add_argument("--probe", required=True)
     args, rest = parser.parse_known_args()
-    CONFIG.update(notice=os.path.abspath(args.notice), probe=os.path.abspath(args.probe))
+    CONFIG.update(notice=os.path.abspath(args.notice), gallery=os.path.abspath(args.gallery),
+                  probe=os.path.abspath(args.probe))
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

@@ -104,7 +104,7 @@ BOOL CGalleryWnd::Create(int x, int y) {
                  .SetBold(TRUE)
                  .SetPointSize(12);
          }},
-        {layout.cell(1, 0), SS_LEFT | SS_CENTERIMAGE, "https://www.example.com/",
+        {layout.cell(1, 0), WS_TABSTOP | SS_LEFT | SS_CENTERIMAGE, "https://www.example.com/",
          [this](CStyledLabel& l) {
              l.SetForeColor(link_blue)
                  .SetUnderline(TRUE)
@@ -112,7 +112,7 @@ BOOL CGalleryWnd::Create(int x, int y) {
                  .SetHyperlink(TRUE, FALSE)
                  .SetHoverCursor(m_hHand);
          }},
-        {layout.cell(1, 1), SS_LEFT | SS_CENTERIMAGE, "Click me: I notify my parent",
+        {layout.cell(1, 1), WS_TABSTOP | SS_LEFT | SS_CENTERIMAGE, "Click me: I notify my parent",
          [this](CStyledLabel& l) {
              l.SetForeColor(link_blue)
                  .SetUnderline(TRUE)
@@ -175,6 +175,9 @@ void CGalleryWnd::OnPaint() {
             dc.FillRect(&r, ((x - m_rcPattern.left) / square + (y - m_rcPattern.top) / square) % 2 ? &deep : &light);
         }
 }
+
+// The two links are tab stops: the keyboard reaches them as a dialog's controls are reached.
+BOOL CGalleryWnd::PreTranslateMessage(MSG* pMsg) { return PreTranslateInput(pMsg); }
 
 // Like a dialog, the gallery tells its controls that the system colours changed.
 void CGalleryWnd::OnSysColorChange() {

@@ -24,6 +24,8 @@ public:
     BOOL Create(int x, int y);
     HWND BlinkingLabel() const { return m_labels[blinking].GetSafeHwnd(); }
     const gallery_layout& Layout() const { return m_layout; }
+    // The message loop's first look at each message: Tab, Return and Space for the links.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     afx_msg void OnPaint();

@@ -44,8 +44,10 @@ int run(const std::string& snapshot, display::headless_display* screen) {
     }
     MSG msg;
     while (::GetMessage(&msg, nullptr, 0, 0) > 0) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
+        if (!gallery.PreTranslateMessage(&msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+        }
         if (msg.message == WM_TIMER && msg.hwnd == gallery.BlinkingLabel()) ticked = true;
     }
     if (screen == nullptr) return 0;
