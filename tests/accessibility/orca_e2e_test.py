@@ -207,13 +207,14 @@ class ScreenReader(unittest.TestCase):
         self.assertEnds(proc)
 
     def test_tab_reaches_the_gallerys_links_and_return_follows_one(self):
-        # The opener the link is handed to: a recorder first in PATH under the opener's name.
+        # The opener the link is handed to: a recorder first in PATH under the opener's name. It
+        # writes aside and renames, so the record appears whole or not at all.
         bin_dir = os.path.join(self.scratch, "bin")
         os.makedirs(bin_dir)
         record = os.path.join(self.scratch, "opened")
         opener = os.path.join(bin_dir, "xdg-open")
         with open(opener, "w", encoding="utf-8") as f:
-            f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{record}"\n')
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" > "{record}.$$" && mv "{record}.$$" "{record}"\n')
         os.chmod(opener, 0o755)
         env = dict(self.desktop.env, PATH=bin_dir + os.pathsep + self.desktop.env.get("PATH", ""))
         before = len(self.orca.speech())
