@@ -7,7 +7,8 @@
 #
 #   linked (notice_font_libs, notice_x11_libs, notice_wayland_libs):
 #     FreeType (it draws the first frame's text), libxcb with its shm, image, icccm and ewmh
-#     util libraries (the window and its first picture), libwayland-client and wayland-cursor
+#     util libraries (the window and its first picture) and randr (the monitor the window is
+#     placed on, asked before it is made), libwayland-client and wayland-cursor
 #     (the Wayland display; its protocol glue refers to the library's data, which a trampoline
 #     cannot stand for)
 #   opened on the first call (notice_late_<name>, platform/loading/):
@@ -24,7 +25,7 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-pkg_check_modules(XCB_CORE REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-image xcb-icccm xcb-ewmh)
+pkg_check_modules(XCB_CORE REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-image xcb-icccm xcb-ewmh xcb-randr)
 pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
 pkg_check_modules(XKBCOMMON_X11 REQUIRED IMPORTED_TARGET xkbcommon-x11)
 pkg_check_modules(XCB_XKB REQUIRED IMPORTED_TARGET xcb-xkb)

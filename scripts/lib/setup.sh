@@ -6,7 +6,7 @@ notice_packages=(
     cmake ninja-build g++ pkg-config python3
     libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation2
     # The X11 display backend and its key maps.
-    libxcb1-dev libxcb-icccm4-dev libxcb-ewmh-dev libxcb-shm0-dev libxcb-image0-dev libxcb-cursor-dev
+    libxcb1-dev libxcb-icccm4-dev libxcb-ewmh-dev libxcb-shm0-dev libxcb-image0-dev libxcb-cursor-dev libxcb-randr0-dev
     libxcb-xkb-dev libxkbcommon-x11-dev libxkbcommon-dev xkb-data
     # The Wayland display backend: the client and cursor libraries, and the protocol descriptions
     # its glue is generated from at build time.
@@ -23,7 +23,7 @@ notice_test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     # The end-to-end tests and the startup benchmark: a headless X server, a window manager, input
     # and inspection tools, the probe's libraries, and the benchmark's peers.
-    xvfb openbox x11-utils xdotool zenity libxcb-xtest0-dev libxcb-damage0-dev libxcb-keysyms1-dev
+    xvfb openbox x11-utils x11-xserver-utils xdotool zenity libxcb-xtest0-dev libxcb-damage0-dev libxcb-keysyms1-dev
     # The layout check of every C++ source (scripts/check-format).
     clang-format
     # The Debian packages' test: dpkg-buildpackage with debhelper, lintian's checks, the manual

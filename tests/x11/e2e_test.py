@@ -434,6 +434,36 @@ class EndToEnd(unittest.TestCase):
                 probe.ask("key Escape")
                 self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), self.expect["closing"].get("Escape"))
 
+    def test_with_two_monitors_it_starts_on_the_primary_one(self):
+        if self.wm != "none":
+            self.skipTest("a window manager places the window itself")
+        # Two RandR monitors side by side, 600 and 424 pixels wide, the left one on the screen's
+        # output; the pointer starts in the middle of the screen, on the left one.
+        left, right = "600/159x768/203+0+0", "424/112x768/203+600+0"
+        cases = (
+            ("the left one primary: wholly inside it", "*L", "R", (0, 600)),
+            ("none primary: the one with the pointer", "L", "R", (0, 600)),
+            ("the right one primary, too narrow: its top-left corner inside it", "L", "*R", (600, 1024)),
+        )
+        for case, left_name, right_name, (start, end) in cases:
+            with self.subTest(case=case), self.session() as (server, probe):
+                for name, geometry, output in ((left_name, left, "screen"), (right_name, right, "none")):
+                    subprocess.run(["xrandr", "--setmonitor", name, geometry, output], check=True,
+                                   env={"DISPLAY": server.display, "PATH": os.environ.get("PATH", "")},
+                                   capture_output=True, timeout=10)
+                run = self.start(server, probe)
+                # Partly off the screen in the last case, so its pixels cannot all be read back.
+                self.assertTrue(probe.ask(f"focus {run.id} 10")["focused"])
+                g = probe.ask(f"geometry {run.id}")
+                self.assertGreaterEqual(g["x"], start)
+                self.assertLess(g["x"], end)
+                if end - start >= g["width"]:
+                    self.assertLessEqual(g["x"] + g["width"], end)
+                else:
+                    self.assertEqual(g["x"], start)
+                probe.ask("key Escape")
+                self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), self.expect["closing"].get("Escape"))
+
     def test_a_destroyed_window_is_asked_nothing_more(self):
         # The label gallery's blinking label draws twice a second, and goes on blinking while
         # the window is destroyed by another program. One run of the tests does this.

@@ -1,8 +1,12 @@
 #include "platform/display/x11/desktop.h"
 
+#include "platform/display/x11/monitors.h"
 #include "platform/display/x11/resource_database.h"
 
+#include <xcb/randr.h>
+
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -28,14 +32,58 @@ RECT read_screen(connection& c, xcb_get_geometry_cookie_t asked) {
 
 RECT screen_rect(connection& c) { return read_screen(c, ask_screen(c)); }
 
+namespace {
+
+// The questions about the monitors, asked together with the others of the work area.
+struct monitor_questions {
+    bool asked = false;
+    xcb_randr_query_version_cookie_t version{};
+    xcb_randr_get_monitors_cookie_t monitors{};
+    xcb_query_pointer_cookie_t pointer{};
+};
+
+monitor_questions ask_monitors(connection& c) {
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c.get(), &xcb_randr_id);
+    if (randr == nullptr || randr->present == 0) return {};
+    return {true, xcb_randr_query_version(c.get(), 1, 5), xcb_randr_get_monitors(c.get(), c.root(), 1),
+            xcb_query_pointer(c.get(), c.root())};
+}
+
+// A server older than RandR 1.5 answers the monitors with an error, which is no fault of ours.
+std::optional<RECT> read_monitor(connection& c, const monitor_questions& asked, const RECT& screen) {
+    if (!asked.asked) return std::nullopt;
+    xcb_generic_error_t* e = nullptr;
+    std::free(xcb_randr_query_version_reply(c.get(), asked.version, &e));
+    std::free(e);
+    e = nullptr;
+    reply<xcb_randr_get_monitors_reply_t> r(xcb_randr_get_monitors_reply(c.get(), asked.monitors, &e));
+    std::free(e);
+    e = nullptr;
+    reply<xcb_query_pointer_reply_t> p(xcb_query_pointer_reply(c.get(), asked.pointer, &e));
+    std::free(e);
+    if (!r) return std::nullopt;
+    const auto list = monitors_value({reinterpret_cast<const std::uint8_t*>(r.get()), 32 + 4 * std::size_t{r->length}});
+    if (!list) return std::nullopt;
+    // On another screen, or not known: no monitor holds it.
+    const POINT pointer = p && p->same_screen != 0 ? POINT{p->root_x, p->root_y} : POINT{INT_MIN, INT_MIN};
+    return chosen_monitor(*list, pointer, screen);
+}
+
+} // namespace
+
 RECT work_area(connection& c) {
     const xcb_get_geometry_cookie_t screen = ask_screen(c);
     // One desktop's four values: the first desktop's area is the one used.
     const xcb_get_property_cookie_t area =
         xcb_get_property(c.get(), 0, c.root(), c.ewmh()._NET_WORKAREA, XCB_ATOM_CARDINAL, 0, 4);
+    const monitor_questions monitors = ask_monitors(c);
     const RECT whole = read_screen(c, screen);
     reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c.get(), area, nullptr));
-    return work_area_value(value_of(r.get()), whole).value_or(whole);
+    const RECT place = read_monitor(c, monitors, whole).value_or(whole);
+    // The desktop's work area spans every monitor: the one used is its part on the chosen monitor
+    // (or the monitor, when the two do not meet).
+    const auto work = work_area_value(value_of(r.get()), place);
+    return work.value_or(place);
 }
 
 namespace {

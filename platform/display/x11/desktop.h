@@ -11,7 +11,8 @@
 namespace display::x11 {
 
 RECT screen_rect(connection& c);
-// The first desktop's _NET_WORKAREA, else the whole screen.
+// The first desktop's _NET_WORKAREA, else the whole screen; with RandR's monitors, its part on
+// the monitor a new window belongs on (monitors.h).
 RECT work_area(connection& c);
 
 // What the user chose for every program on the desktop, as the desktop publishes it in the root

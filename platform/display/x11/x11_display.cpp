@@ -3,6 +3,7 @@
 
 #include "platform/display/x11/accessibility_bus.h"
 #include "platform/display/x11/desktop.h"
+#include "platform/display/x11/monitors.h"
 #include "platform/display/x11/window_properties.h"
 #include "platform/display/x11/x11_state.h"
 
@@ -266,6 +267,7 @@ std::unique_ptr<backend> start(std::unique_ptr<connection> opened, std::string& 
     // Every question of the start goes out before the first answer is read: one round trip.
     keyboard::ask(c);
     ask_shm(c);
+    ask_randr(c);
     const xcb_get_property_cookie_t resources = ask_desktop_resources(c);
     if (!c.receive_atoms()) {
         error = "the connection to the X display broke while starting";
