@@ -1,5 +1,5 @@
 // Fuzz target for the window properties other clients write and the backend reads: the root's
-// size, _NET_WORKAREA, WM_STATE, _NET_WM_STATE and _NET_SUPPORTING_WM_CHECK, from any type,
+// size, _NET_WORKAREA, WM_STATE, _NET_WM_STATE, _NET_SUPPORTING_WM_CHECK and _NET_FRAME_EXTENTS, from any type,
 // format and bytes. Every reader answers within its bounds, and values past the ones it reads
 // (further desktops, empty states) change nothing it says.
 //
@@ -50,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto check_window = supporting_wm_check_value(p);
     FUZZ_CHECK(!check_window || *check_window != 0);
     wm_state_iconic(p, wm_state_atom);
+    if (const auto e = frame_extents_value(p))
+        FUZZ_CHECK(e->left >= 0 && e->right >= 0 && e->top >= 0 && e->bottom >= 0 && e->left <= largest_coordinate &&
+                   e->right <= largest_coordinate && e->top <= largest_coordinate && e->bottom <= largest_coordinate);
 
     // Each reader takes the first value (or desktop) it needs: more values after it, even empty
     // ones, change nothing it says.

@@ -21,9 +21,9 @@ notice_packages=(
 notice_test_packages=(
     # The unit tests and the benchmarks.
     libgtest-dev libgmock-dev libbenchmark-dev
-    # The end-to-end tests and the startup benchmark: a headless X server, a window manager, input
+    # The end-to-end tests and the startup benchmark: a headless X server, window managers, input
     # and inspection tools, the probe's libraries, and the benchmark's peers.
-    xvfb openbox x11-utils x11-xserver-utils xdotool zenity libxcb-xtest0-dev libxcb-damage0-dev libxcb-keysyms1-dev
+    xvfb openbox fluxbox icewm x11-utils x11-xserver-utils xdotool zenity libxcb-xtest0-dev libxcb-damage0-dev libxcb-keysyms1-dev
     # The layout check of every C++ source (scripts/check-format).
     clang-format
     # The Debian packages' test: dpkg-buildpackage with debhelper, lintian's checks, the manual

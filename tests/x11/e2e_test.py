@@ -161,18 +161,22 @@ class EndToEnd(unittest.TestCase):
             self.assertTrue(flags & us_position and flags & p_position, "the position is not marked as chosen")
             self.assertTrue(flags & p_min and flags & p_max, "no size limits")
             self.assertEqual(hints[5:9], [width, height, width, height], "min and max are not the client size")
+            # The program's place is the client area's until the window manager has framed the
+            # window (static gravity, 10), the frame's after (north-west, 1): window_managers_test.py.
             self.assertTrue(flags & p_gravity)
-            self.assertEqual(hints[17], 10, "the position is not the client area's (StaticGravity)")
+            self.assertIn(hints[17], (1, 10))
 
             # _MOTIF_WM_HINTS: flags, functions, decorations. A fixed-size dialog without
-            # minimise or maximise boxes offers neither, nor resizing.
+            # a maximise box offers no maximising, nor resizing; listed on the taskbar, it may be
+            # minimised, and asks for the button.
             motif = props["_MOTIF_WM_HINTS"]
             functions, decorations = motif[1], motif[2]
             resize, minimize, maximize, close, move = 2, 8, 16, 32, 4
             self.assertEqual(motif[0] & 3, 3, "functions and decorations are not both given")
-            self.assertEqual(functions & (1 | resize | minimize | maximize), 0)
-            self.assertEqual(functions & (close | move), close | move)
-            self.assertEqual(decorations & (1 | 4 | 32 | 64), 0, "resize handles or min/max buttons asked for")
+            self.assertEqual(functions & (1 | resize | maximize), 0)
+            self.assertEqual(functions & (close | move | minimize), close | move | minimize)
+            self.assertEqual(decorations & (1 | 4 | 64), 0, "resize handles or a maximise button asked for")
+            self.assertEqual(decorations & 32, 32, "no minimise button asked for")
 
             if self.wm == "openbox":
                 # The window manager took it in: it has a frame, a taskbar entry, and no way to

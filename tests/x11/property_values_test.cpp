@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -119,6 +120,29 @@ TEST(PropertyValues, TheCheckWindowIsOneWellFormedWindow) {
         {"not set", {0, 0, {}}, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(supporting_wm_check_value(c.p.get()), c.window) << c.what;
+}
+
+TEST(PropertyValues, FrameExtentsAreFourSidesWithinWhatCoordinatesReach) {
+    const struct {
+        const char* what;
+        raw p;
+        std::optional<std::array<LONG, 4>> sides; // left, right, top, bottom
+    } cases[] = {
+        {"a title bar and borders", {cardinal_type, 32, {1, 2, 20, 3}}, std::array<LONG, 4>{1, 2, 20, 3}},
+        {"past what a screen can be",
+         {cardinal_type, 32, {0xFFFFFFFF, 0, 0x80000000, 0}},
+         std::array<LONG, 4>{32767, 0, 32767, 0}},
+        {"three sides", {cardinal_type, 32, {1, 1, 20}}, std::nullopt},
+        {"the fourth cut short", {cardinal_type, 32, {1, 1, 20, 1}, 14}, std::nullopt},
+        {"another type", {window_type, 32, {1, 1, 20, 1}}, std::nullopt},
+        {"16-bit format", {cardinal_type, 16, {1, 1, 20, 1}}, std::nullopt},
+        {"not set", {0, 0, {}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto e = frame_extents_value(c.p.get());
+        ASSERT_EQ(e.has_value(), c.sides.has_value()) << c.what;
+        if (e) EXPECT_EQ((std::array<LONG, 4>{e->left, e->right, e->top, e->bottom}), *c.sides) << c.what;
+    }
 }
 
 } // namespace

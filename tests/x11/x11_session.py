@@ -1,5 +1,5 @@
 """Private X servers for tests and benchmarks: an Xvfb on a display number of its own choosing,
-optionally a real window manager (openbox) on it, and the x11-probe helper that watches and
+optionally a real window manager (openbox, fluxbox or icewm) on it, and the x11-probe helper that watches and
 drives it. Every process is started here and stopped here by its PID."""
 
 import contextlib
@@ -125,7 +125,7 @@ WM_READY = "_NOTICE_TEST_WM_READY"
 
 @contextlib.contextmanager
 def session(probe_path, wm="none", depth=24, without=(), own_ipc=False, size=(1024, 768)):
-    """An Xvfb (and openbox when wm == "openbox") with a probe attached; yields
+    """An Xvfb (and the window manager `wm` names, unless "none") with a probe attached; yields
     (server, probe). The probe is attached before anything else runs, so no window is missed.
     `without` names server extensions to leave out; `own_ipc` gives the server an IPC namespace
     of its own; `size` is the screen's."""
@@ -146,6 +146,16 @@ def session(probe_path, wm="none", depth=24, without=(), own_ipc=False, size=(10
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             if not probe.ask(f"wait-wm 10 {WM_READY}")["ok"]:
                 raise RuntimeError("openbox did not finish starting")
+        elif wm in ("fluxbox", "icewm"):
+            # Each with its own defaults, in a home of its own; both publish the check window and
+            # the work area once they manage the screen.
+            wm_proc = subprocess.Popen(
+                [wm], env={"DISPLAY": server.display, "HOME": scratch, "PATH": os.environ.get("PATH", "")},
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if not probe.ask("wait-wm 10")["ok"]:
+                raise RuntimeError(f"{wm} did not finish starting")
+        elif wm != "none":
+            raise ValueError(f"no such window manager here: {wm}")
         yield server, probe
     finally:
         if probe is not None:

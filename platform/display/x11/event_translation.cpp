@@ -1,5 +1,6 @@
 // One small function per kind of X event. Most become one backend event; Expose, ping and
 // keymap changes are answered here and reach the window manager not at all.
+#include "platform/display/x11/window_properties.h"
 #include "platform/display/x11/x11_state.h"
 
 #include <cstdio>
@@ -94,6 +95,13 @@ void on_map(x11_state& s, const xcb_map_notify_event_t* e) {
     if (w == nullptr) return;
     w->mapped = true;
     w->unmapped_by_desktop = false;
+    if (!w->framed) {
+        // The window manager has placed the window where the program put its client area; the
+        // desktop's own moves from now on place the frame.
+        w->framed = true;
+        const frame_extents around = read_frame_extents(*s.conn, w->xid);
+        set_size_hints(*s.conn, w->xid, w->traits, &around);
+    }
     if (w->activate_when_mapped) {
         w->activate_when_mapped = false;
         request_activation(s, *w);

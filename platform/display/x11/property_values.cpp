@@ -55,4 +55,12 @@ std::optional<std::uint32_t> window_value(const property_value& p) {
     return value32(p, 0);
 }
 
+std::optional<frame_extents> frame_extents_value(const property_value& p) {
+    if (count32(p, cardinal_type) < 4) return std::nullopt;
+    const auto side = [&](std::size_t i) {
+        return static_cast<LONG>(std::min<std::uint32_t>(value32(p, i), largest_coordinate));
+    };
+    return frame_extents{side(0), side(1), side(2), side(3)};
+}
+
 } // namespace display::x11

@@ -39,6 +39,14 @@ bool net_wm_state_has(const property_value& p, std::uint32_t state);
 // A WINDOW property (_NET_SUPPORTING_WM_CHECK, _NET_ACTIVE_WINDOW): the window it names; nothing
 // when unset, None or malformed.
 std::optional<std::uint32_t> window_value(const property_value& p);
+
+// How far a window manager's frame reaches past the window on each side.
+struct frame_extents {
+    LONG left = 0, right = 0, top = 0, bottom = 0;
+};
+// _NET_FRAME_EXTENTS (CARDINAL left, right, top, bottom): each within what coordinates can
+// reach; nothing when unset or malformed.
+std::optional<frame_extents> frame_extents_value(const property_value& p);
 inline std::optional<std::uint32_t> supporting_wm_check_value(const property_value& p) { return window_value(p); }
 
 } // namespace display::x11

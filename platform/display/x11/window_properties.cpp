@@ -89,7 +89,10 @@ std::array<std::uint32_t, 5> motif_hints(const window_traits& t) {
         functions |= mwm_func_resize;
         decorations |= mwm_decor_resizeh;
     }
-    if (t.minimize_box) {
+    // A window the taskbar lists can be brought back from it, so the user may put it out of the
+    // way: window managers that heed these hints (fluxbox, icewm) would otherwise show a dialog
+    // without a minimise box no minimise button and refuse to minimise it.
+    if (t.minimize_box || t.taskbar) {
         functions |= mwm_func_minimize;
         decorations |= mwm_decor_minimize;
     }
@@ -106,7 +109,7 @@ void set_title_properties(connection& c, xcb_window_t w, const std::string& utf8
     xcb_icccm_set_wm_name(c.get(), w, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(latin1.size()), latin1.data());
 }
 
-void set_size_hints(connection& c, xcb_window_t w, const window_traits& t) {
+void set_size_hints(connection& c, xcb_window_t w, const window_traits& t, const frame_extents* framed) {
     // As the window is made: at least one pixel, at most what the protocol can say.
     const auto side = [](LONG from, LONG to) {
         return static_cast<std::int32_t>(std::clamp<long long>(static_cast<long long>(to) - from, 1, INT16_MAX));
@@ -116,16 +119,24 @@ void set_size_hints(connection& c, xcb_window_t w, const window_traits& t) {
     xcb_size_hints_t hints{};
     // The program placed the window itself (a dialog centres itself): both position flags, so
     // that window managers which only trust one of them still keep it where it was put.
-    xcb_icccm_size_hints_set_position(&hints, 1, t.frame.left, t.frame.top);
+    const LONG left = framed ? t.frame.left - framed->left : t.frame.left;
+    const LONG top = framed ? t.frame.top - framed->top : t.frame.top;
+    xcb_icccm_size_hints_set_position(&hints, 1, left, top);
     hints.flags |= XCB_ICCCM_SIZE_HINT_P_POSITION;
     xcb_icccm_size_hints_set_size(&hints, 1, width, height);
-    // Static gravity: the position is the client area's, and the frame goes around it.
-    xcb_icccm_size_hints_set_win_gravity(&hints, XCB_GRAVITY_STATIC);
+    xcb_icccm_size_hints_set_win_gravity(&hints, framed ? XCB_GRAVITY_NORTH_WEST : XCB_GRAVITY_STATIC);
     if (t.fixed_size) {
         xcb_icccm_size_hints_set_min_size(&hints, width, height);
         xcb_icccm_size_hints_set_max_size(&hints, width, height);
     }
     xcb_icccm_set_wm_normal_hints(c.get(), w, &hints);
+}
+
+frame_extents read_frame_extents(connection& c, xcb_window_t w) {
+    const xcb_atom_t extents = c.ewmh()._NET_FRAME_EXTENTS;
+    reply<xcb_get_property_reply_t> r(
+        xcb_get_property_reply(c.get(), xcb_get_property(c.get(), 0, w, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    return frame_extents_value(value_of(r.get())).value_or(frame_extents{});
 }
 
 void set_initial_properties(connection& c, xcb_window_t w, const window_traits& t) {

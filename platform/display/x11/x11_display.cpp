@@ -143,11 +143,13 @@ void x11_display::move_window(window_id id, const RECT& frame) {
     x11_window* w = s_.find_id(id);
     if (w == nullptr) return;
     w->traits.frame = frame;
+    // Once framed, a window manager places the frame where the window is asked to go.
+    const frame_extents around = w->framed ? read_frame_extents(*s_.conn, w->xid) : frame_extents{};
     // The limits first: a window manager refuses a size outside the old ones.
-    set_size_hints(*s_.conn, w->xid, w->traits);
-    const std::uint32_t values[] = {static_cast<std::uint32_t>(coordinate(frame.left)),
-                                    static_cast<std::uint32_t>(coordinate(frame.top)), extent(frame.left, frame.right),
-                                    extent(frame.top, frame.bottom)};
+    set_size_hints(*s_.conn, w->xid, w->traits, w->framed ? &around : nullptr);
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(coordinate(frame.left - around.left)),
+                                    static_cast<std::uint32_t>(coordinate(frame.top - around.top)),
+                                    extent(frame.left, frame.right), extent(frame.top, frame.bottom)};
     xcb_configure_window(s_.conn->get(), w->xid,
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          values);

@@ -25,6 +25,7 @@ struct x11_window {
     bool map_pending = false;  // shown, and to be mapped with its first frame
     bool mapped = false;       // what the server last said
     bool activate_when_mapped = false;
+    bool framed = false;              // mapped once: the size hints place the frame (set_size_hints)
     bool wm_state_iconic = false;     // WM_STATE says IconicState
     bool net_hidden = false;          // _NET_WM_STATE has _NET_WM_STATE_HIDDEN
     bool unmapped_by_desktop = false; // unmapped while the program wanted it shown
