@@ -141,7 +141,9 @@ TEST(PropertyValues, FrameExtentsAreFourSidesWithinWhatCoordinatesReach) {
     for (const auto& c : cases) {
         const auto e = frame_extents_value(c.p.get());
         ASSERT_EQ(e.has_value(), c.sides.has_value()) << c.what;
-        if (e) EXPECT_EQ((std::array<LONG, 4>{e->left, e->right, e->top, e->bottom}), *c.sides) << c.what;
+        if (e) {
+            EXPECT_EQ((std::array<LONG, 4>{e->left, e->right, e->top, e->bottom}), *c.sides) << c.what;
+        }
     }
 }
 

@@ -2,12 +2,15 @@
 """What real window managers (Debian's openbox, fluxbox and icewm, each on an Xvfb of its own) do
 to the program's window when the user or another program asks them: a move to the screen's
 corner places the frame there, title bar and all, as it does for every other program; and the
-window may be minimised.
+window may be minimised. And what the desktop's launcher hears: a launch it named ends as the
+window maps.
 
-    window_managers_test.py --program build/release/bin/notice --probe build/release/bin/x11-probe"""
+    window_managers_test.py --program build/release/bin/notice --probe build/release/bin/x11-probe \
+        --listener build/release/bin/x11-startup-listener"""
 
 import argparse
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -57,9 +60,10 @@ def wait_for(read, done, deadline=WM_WAIT):
 class Program:
     """The program under test on one display, in an empty home; ended when the test ends."""
 
-    def __init__(self, test, display, probe):
+    def __init__(self, test, display, probe, extra_env=None):
         self.home = tempfile.mkdtemp(prefix="x11-wm-home-")
         env = {"DISPLAY": display, "HOME": self.home, "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+        env.update(extra_env or {})
         for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if key in os.environ:
                 env[key] = os.environ[key]
@@ -121,13 +125,39 @@ class WindowManagers(unittest.TestCase):
                 self.assertTrue(probe.ask(f"focus {run.id} 10")["focused"])
                 run.end_by_escape(self, probe)
 
+    def test_a_launch_is_ended_as_the_window_maps(self):
+        # As a launcher names a launch: its name, and the time of the user's click that made it.
+        launch = "notice-test/notice/4242-0-host_TIME4321"
+        with self.session("none") as (server, probe):
+            listener = subprocess.Popen([CONFIG["listener"]], stdout=subprocess.PIPE, text=True,
+                                        env={"DISPLAY": server.display, "PATH": os.environ.get("PATH", "")})
+            self.addCleanup(listener.wait)
+            self.addCleanup(listener.kill)
+            self.assertEqual(read_line(listener, WM_WAIT), "ready")
+            run = Program(self, server.display, probe, {"DESKTOP_STARTUP_ID": launch})
+            # Sent once the window is up: by the time it has the keyboard, the message is on its way.
+            self.assertEqual(read_line(listener, WM_WAIT), f"remove: ID={launch}")
+            props = probe.ask(f"props {run.id}")
+            self.assertEqual(props.get("_NET_STARTUP_ID"), launch)
+            self.assertEqual(props.get("_NET_WM_USER_TIME"), [4321])
+            run.end_by_escape(self, probe)
+
+
+def read_line(proc, timeout):
+    """The next line `proc` writes, or None if none came in time."""
+    if not select.select([proc.stdout], [], [], timeout)[0]:
+        return None
+    return proc.stdout.readline().rstrip("\n")
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the program under test")
     parser.add_argument("--probe", required=True, help="the x11-probe helper")
+    parser.add_argument("--listener", required=True, help="the x11-startup-listener helper")
     args, rest = parser.parse_known_args()
-    CONFIG.update(program=os.path.abspath(args.program), probe=os.path.abspath(args.probe))
+    CONFIG.update(program=os.path.abspath(args.program), probe=os.path.abspath(args.probe),
+                  listener=os.path.abspath(args.listener))
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 

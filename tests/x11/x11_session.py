@@ -148,10 +148,19 @@ def session(probe_path, wm="none", depth=24, without=(), own_ipc=False, size=(10
                 raise RuntimeError("openbox did not finish starting")
         elif wm in ("fluxbox", "icewm"):
             # Each with its own defaults, in a home of its own; both publish the check window and
-            # the work area once they manage the screen.
-            wm_proc = subprocess.Popen(
-                [wm], env={"DISPLAY": server.display, "HOME": scratch, "PATH": os.environ.get("PATH", "")},
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            # the work area once they manage the screen. fluxbox sets its style's wallpaper with
+            # fbsetbg, which, finding no program to set it with, pops up a message that takes the
+            # focus: here fbsetbg sets nothing.
+            path = os.environ.get("PATH", "")
+            if wm == "fluxbox":
+                os.makedirs(os.path.join(scratch, "bin"))
+                setter = os.path.join(scratch, "bin", "fbsetbg")
+                with open(setter, "w", encoding="utf-8") as f:
+                    f.write("#!/bin/sh\nexit 0\n")
+                os.chmod(setter, 0o755)
+                path = os.path.join(scratch, "bin") + os.pathsep + path
+            wm_proc = subprocess.Popen([wm], env={"DISPLAY": server.display, "HOME": scratch, "PATH": path},
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             if not probe.ask("wait-wm 10")["ok"]:
                 raise RuntimeError(f"{wm} did not finish starting")
         elif wm != "none":

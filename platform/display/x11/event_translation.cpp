@@ -20,7 +20,7 @@ modifier modifiers_of_state(std::uint16_t state) {
 void on_key(x11_state& s, const xcb_key_press_event_t* e, bool down) {
     x11_window* w = s.find(e->event);
     if (w == nullptr) return;
-    s.last_time = e->time;
+    s.last_time = s.user_time = e->time;
     auto k = s.keys->translate(e->detail, e->state, down);
     if (!k) return;
     event out{down ? event::type::key_down : event::type::key_up, w->id};
@@ -41,7 +41,7 @@ void on_button(x11_state& s, const xcb_button_press_event_t* e, bool down) {
     x11_window* w = s.find(e->event);
     // Buttons 4 to 7 are the wheel's steps; the window manager has no use for them.
     if (w == nullptr || e->detail < 1 || e->detail > 3) return;
-    s.last_time = e->time;
+    s.last_time = s.user_time = e->time;
     event out{down ? event::type::button_down : event::type::button_up, w->id};
     out.button = e->detail;
     out.x = e->event_x;
@@ -95,6 +95,12 @@ void on_map(x11_state& s, const xcb_map_notify_event_t* e) {
     if (w == nullptr) return;
     w->mapped = true;
     w->unmapped_by_desktop = false;
+    const bool first_map = !w->framed;
+    if (w->xid == s.launch_window) {
+        end_launch(*s.conn, w->xid, s.launched);
+        s.launched = {};
+        s.launch_window = XCB_NONE;
+    }
     if (!w->framed) {
         // The window manager has placed the window where the program put its client area; the
         // desktop's own moves from now on place the frame.
@@ -104,7 +110,7 @@ void on_map(x11_state& s, const xcb_map_notify_event_t* e) {
     }
     if (w->activate_when_mapped) {
         w->activate_when_mapped = false;
-        request_activation(s, *w);
+        request_activation(s, *w, first_map);
     }
     report_iconic_state(s, *w);
 }

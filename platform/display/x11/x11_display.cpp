@@ -96,6 +96,11 @@ void x11_display::create_window(window_id id, const window_traits& traits) {
                       coordinate(traits.frame.top), width, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, s_.format.visual,
                       XCB_CW_BACK_PIXMAP | XCB_CW_BORDER_PIXEL | XCB_CW_BIT_GRAVITY | XCB_CW_EVENT_MASK, values);
     set_initial_properties(c, xid, traits);
+    // The first window made ends the launch; it quotes the launch to the window manager.
+    if (!s_.launched.id.empty() && s_.launch_window == XCB_NONE) {
+        mark_launch_window(c, xid, s_.launched);
+        s_.launch_window = xid;
+    }
     x11_window& w = s_.windows[xid];
     w.id = id;
     w.xid = xid;
@@ -106,6 +111,7 @@ void x11_display::create_window(window_id id, const window_traits& traits) {
 
 void x11_display::destroy(x11_window& w) {
     const xcb_window_t xid = w.xid;
+    if (xid == s_.launch_window) s_.launch_window = XCB_NONE; // the next window ends the launch
     w.pixels.reset();
     xcb_destroy_window(s_.conn->get(), xid);
     s_.windows.erase(xid);
@@ -160,7 +166,7 @@ void x11_display::activate(window_id id) {
     if (w == nullptr || !w->asked_mapped) return;
     // Focus cannot go to a window that is not viewable yet; a window manager ignores windows it
     // does not manage yet. Both are true once the MapNotify has come.
-    if (w->mapped) request_activation(s_, *w);
+    if (w->mapped) request_activation(s_, *w, false);
     else w->activate_when_mapped = true;
 }
 
@@ -283,6 +289,8 @@ std::unique_ptr<backend> start(std::unique_ptr<connection> opened, std::string& 
     if (!s.keys) return nullptr;
     s.shm = server_offers_shm(c);
     s.cursor_set = std::make_unique<cursors>(c);
+    s.launched = take_launch();
+    s.user_time = s.launched.user_time.value_or(XCB_CURRENT_TIME);
     return std::make_unique<x11_display>(std::move(s), desktop);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/display/x11/connection.h"
 #include "platform/display/x11/cursors.h"
 #include "platform/display/x11/keyboard.h"
+#include "platform/display/x11/launch.h"
 #include "platform/display/x11/pixel_format.h"
 #include "platform/display/x11/presenter.h"
 
@@ -47,8 +48,14 @@ struct x11_state {
     // destruction fail, and that is no fault of ours.
     std::set<xcb_window_t> destroyed_by_others;
     std::deque<event> queue;
-    // The server time of the latest event with one: activation requests quote it.
+    // The server time of the latest event with one: focus set without a window manager quotes it.
     xcb_timestamp_t last_time = XCB_CURRENT_TIME;
+    // The time of the user's latest action (a key, a button, or the launch): what a window manager
+    // is told when asked for the focus, so that it can refuse a program that would steal it.
+    xcb_timestamp_t user_time = XCB_CURRENT_TIME;
+    // The desktop's launch, until the window that ends it is mapped.
+    launch launched;
+    xcb_window_t launch_window = XCB_NONE;
     // The newest _NET_WM_PING of each window among the events read together, answered once they
     // are all read (answer_pings).
     std::vector<xcb_client_message_event_t> pings;
@@ -66,8 +73,10 @@ struct x11_state {
 };
 
 // Brings a mapped window to the foreground: through the window manager when one runs (as an
-// application's request), directly otherwise.
-void request_activation(x11_state& s, x11_window& w);
+// application's request, with the user's time), directly otherwise. A window just mapped is left
+// to the window manager, which decides by its own rules and the user's time whether a new window
+// takes the focus.
+void request_activation(x11_state& s, x11_window& w, bool just_mapped);
 
 // Turns one X event into backend events (or answers it on the spot).
 void translate_event(x11_state& s, const xcb_generic_event_t* e);
