@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -125,3 +126,28 @@ TEST(CompositorValues, KeymapFilesAreReadAsFarAsTheyGoAndNoFurther) {
 }
 
 } // namespace
+
+TEST(CompositorValues, OnlyATokenThatFitsARequestIsPassedOn) {
+    const std::string longest(longest_activation_token, 'a');
+    struct row {
+        const char* given;
+        std::optional<std::string> believed;
+    };
+    const std::string too_long = longest + "a", with_space = "abc def", with_newline = "abc\n";
+    const std::string high = "abc\xC3\xA9";
+    const row rows[] = {
+        {nullptr, std::nullopt},
+        {"", std::nullopt},
+        {"7e4c1c2a9f0b4d6e8a3b5c7d9e1f2a4b", "7e4c1c2a9f0b4d6e8a3b5c7d9e1f2a4b"},
+        {"gnome-shell/notice/1234-5-host_TIME1700000000", "gnome-shell/notice/1234-5-host_TIME1700000000"},
+        {longest.c_str(), longest},
+        {too_long.c_str(), std::nullopt},
+        {with_space.c_str(), std::nullopt},
+        {with_newline.c_str(), std::nullopt},
+        {high.c_str(), std::nullopt},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.given == nullptr ? "(null)" : std::string(r.given).substr(0, 40));
+        EXPECT_EQ(activation_token_of(r.given), r.believed);
+    }
+}

@@ -24,7 +24,7 @@ NEXT_BUTTON = (225, 266)
 
 
 class Notice:
-    def __init__(self, sway, env_changes=None):
+    def __init__(self, sway, env_changes=None, program=None):
         env = dict(sway.env)
         # A sanitizer build's settings reach the program; the suppressions it used are not listed
         # on stderr, which must stay empty.
@@ -34,7 +34,7 @@ class Notice:
         env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "print_suppressions=0"]))
         env.update(env_changes or {})
         env = {k: v for k, v in env.items() if v is not None}
-        self.proc = subprocess.Popen([os.path.join(ARGS.bin, "notice")], env=env, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([program or os.path.join(ARGS.bin, "notice")], env=env, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, text=True)
 
     def wait(self, timeout=10):
@@ -169,6 +169,58 @@ class AtScaleTwo(AtScale):
         # exactly twice 450 x 284), in half as many of the output's logical pixels.
         self.show()
         self.assert_pixels_are_the_snapshot()
+
+
+class Activation(unittest.TestCase):
+    """A launcher's activation token (XDG_ACTIVATION_TOKEN), asked of sway as a launcher does. On
+    this desktop a new notice is not given the keyboard by itself while another window has it, so
+    only the program's request for activation, which sway grants for a token it gave, can give it
+    the focus."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="wayland-activation-")
+        # Sway's own default only marks an activated window urgent.
+        cls.sway = Sway(ARGS.input, config='no_focus [app_id="notice"]\nfocus_on_window_activation focus\n')
+        # The window that has the focus: a notice by another name, and so another app id.
+        holder = os.path.join(cls.scratch, "holder")
+        os.symlink(os.path.join(os.path.abspath(ARGS.bin), "notice"), holder)
+        cls.holder = Notice(cls.sway, program=holder)
+        if cls.sway.wait_for_view("holder") is None:
+            cls.tearDownClass()
+            raise RuntimeError("the window to hold the focus did not get it")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.holder.stop()
+        cls.sway.stop()
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def tearDown(self):
+        # Back to the holder, should a test have left the focus elsewhere.
+        self.sway.swaymsg('[app_id="holder"]', "focus")
+
+    def test_with_a_launchers_token_it_asks_for_and_gets_the_focus(self):
+        notice = Notice(self.sway, {"XDG_ACTIVATION_TOKEN": self.sway.activation_token()})
+        self.addCleanup(notice.stop)
+        self.assertIsNotNone(self.sway.wait_for_view("notice"), "the notice did not get the focus")
+        self.sway.do("key Escape")
+        status, err = notice.wait()
+        self.assertEqual((status, err), (0, ""))
+
+    def test_without_a_token_sway_gave_it_stays_without_the_focus(self):
+        for name, token in {"no token": None, "an empty one": "", "one sway never gave": "0123456789abcdef"}.items():
+            with self.subTest(name):
+                notice = Notice(self.sway, {"XDG_ACTIVATION_TOKEN": token})
+                self.addCleanup(notice.stop)
+                # The request goes with the window's first frame: once sway shows the window, it
+                # has had any request there was.
+                view = self.sway.wait_for_view("notice", focused=False)
+                self.assertIsNotNone(view)
+                self.assertFalse(view["focused"])
+                self.sway.swaymsg('[app_id="notice"]', "kill")
+                status, err = notice.wait()
+                self.assertEqual((status, err), (0, ""))
 
 
 class CompositorEnds(unittest.TestCase):

@@ -100,18 +100,19 @@ class Gallery(unittest.TestCase):
         cls.scratch = tempfile.mkdtemp(prefix="wayland-gallery-e2e-")
         make_cursor_theme(os.path.join(cls.scratch, "icons"))
         # The desktop's opener, as ShellExecute finds it: first in PATH, it writes each argument
-        # on a line of its own to a file and ends.
+        # on a line of its own to a file, and the activation token it was left, and ends.
         opener_dir = os.path.join(cls.scratch, "opener")
         os.makedirs(opener_dir)
         cls.opened = os.path.join(cls.scratch, "opened")
         opener = os.path.join(opener_dir, "xdg-open")
         with open(opener, "w") as f:
-            f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" >> "{cls.opened}.part" && mv "{cls.opened}.part" "{cls.opened}"\n')
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" "token: ${{XDG_ACTIVATION_TOKEN-none}}" >> "{cls.opened}.part" && mv "{cls.opened}.part" "{cls.opened}"\n')
         os.chmod(opener, 0o755)
         cls.sway = Sway(ARGS.input)
         env = dict(cls.sway.env)
         env.update({"PATH": opener_dir + ":" + env["PATH"], "XCURSOR_PATH": os.path.join(cls.scratch, "icons"),
-                    "XCURSOR_THEME": "probe", "XCURSOR_SIZE": str(CURSOR_SIDE)})
+                    "XCURSOR_THEME": "probe", "XCURSOR_SIZE": str(CURSOR_SIDE),
+                    "XDG_ACTIVATION_TOKEN": cls.sway.activation_token()})
         for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if key in os.environ:
                 env[key] = os.environ[key]
@@ -167,14 +168,15 @@ class Gallery(unittest.TestCase):
         self.assertEqual(self.wait_for_cursor(PLAIN, "arrow"), whole, "the hand stayed after leaving the link")
         self.sway.do("move 1023 767")
 
-    def test_a_click_on_the_link_opens_its_text_with_the_desktops_opener(self):
+    def test_a_click_on_the_link_opens_its_text_with_the_desktops_opener_without_its_token(self):
         self.sway.do("click {} {}".format(*self.on_screen(*LINK)))
         deadline = time.monotonic() + 10
         while not os.path.exists(self.opened) and time.monotonic() < deadline:
             time.sleep(0.05)
         self.assertTrue(os.path.exists(self.opened), "the opener did not run")
         with open(self.opened) as f:
-            self.assertEqual(f.read(), "https://www.example.com/\n")
+            # The launcher's token was the gallery's, for its own window: the opener has none.
+            self.assertEqual(f.read(), "https://www.example.com/\ntoken: none\n")
         self.sway.do("move 1023 767")
         self.assertIsNone(self.proc.poll(), "the gallery ended")
 

@@ -27,14 +27,14 @@ def _stop(proc, timeout=5):
 
 
 class Sway:
-    def __init__(self, input_path, size=(1024, 768), scale=1):
+    def __init__(self, input_path, size=(1024, 768), scale=1, config=""):
         self.size = size
         self.scale = scale
         self.dir = tempfile.mkdtemp(prefix="sway-session-")
         with open(os.path.join(self.dir, "sway.conf"), "w") as f:
             f.write(f"output HEADLESS-1 resolution {size[0]}x{size[1]} scale {scale}\n"
                     "xwayland disable\n"
-                    "default_border normal\n")
+                    "default_border normal\n" + config)
         as_user = []
         if os.getuid() == 0:
             for path in (self.dir, os.path.join(self.dir, "sway.conf")):
@@ -89,6 +89,14 @@ class Sway:
         if answer != "ok":
             raise RuntimeError(f"wayland-input: {command}: {answer}")
 
+    def activation_token(self):
+        """A token for activating a window, as a launcher asks the compositor for one."""
+        self.input.stdin.write("token\n")
+        answer = self._answer(10)
+        if not answer.startswith("ok "):
+            raise RuntimeError(f"wayland-input: token: {answer}")
+        return answer[3:]
+
     def swaymsg(self, *args):
         out = subprocess.run(["swaymsg", "-s", self._ipc(), *args], capture_output=True, text=True, timeout=10)
         return out.stdout
@@ -105,11 +113,13 @@ class Sway:
         walk(json.loads(self.swaymsg("-t", "get_tree")))
         return found
 
-    def wait_for_view(self, app_id, timeout=10):
+    def wait_for_view(self, app_id, timeout=10, focused=True):
+        """The window of that app id once sway shows it (and, unless told otherwise, once it has
+        the focus)."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             for view in self.views():
-                if view.get("app_id") == app_id and view.get("focused"):
+                if view.get("app_id") == app_id and (view.get("focused") or not focused):
                     return view
             time.sleep(0.02)
         return None

@@ -6,10 +6,13 @@
 //   key CHORD      presses and releases a key, with modifiers: "Return", "alt+n", "alt+F4"
 //   move X Y       moves the pointer to X, Y of the output (in its logical pixels)
 //   click X Y      moves there and clicks the left button
+//   token          asks the compositor for an activation token, as a launcher does, and answers
+//                  "ok TOKEN"
 //
 //   wayland-input WIDTH HEIGHT     (the output's logical size, which absolute motion is relative to)
 #include <virtual-keyboard-unstable-v1-client-protocol.h>
 #include <wlr-virtual-pointer-unstable-v1-client-protocol.h>
+#include <xdg-activation-v1-client-protocol.h>
 
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
@@ -32,6 +35,7 @@ struct globals {
     wl_seat* seat = nullptr;
     zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
     zwlr_virtual_pointer_manager_v1* pointers = nullptr;
+    xdg_activation_v1* activation = nullptr;
 };
 
 void on_global(void* data, wl_registry* r, std::uint32_t name, const char* interface, std::uint32_t) {
@@ -44,6 +48,8 @@ void on_global(void* data, wl_registry* r, std::uint32_t name, const char* inter
     else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0)
         g.pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(
             wl_registry_bind(r, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+    else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0)
+        g.activation = static_cast<xdg_activation_v1*>(wl_registry_bind(r, name, &xdg_activation_v1_interface, 1));
 }
 void on_global_remove(void*, wl_registry*, std::uint32_t) {}
 constexpr wl_registry_listener registry_events{on_global, on_global_remove};
@@ -57,7 +63,7 @@ std::uint32_t now_ms() {
 class hands {
 public:
     hands(wl_display* d, const globals& g, std::uint32_t width, std::uint32_t height)
-        : display_(d), width_(width), height_(height) {
+        : display_(d), width_(width), height_(height), activation_(g.activation) {
         ctx_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
         const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
         keymap_ = xkb_keymap_new_from_names(ctx_, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
@@ -108,6 +114,23 @@ public:
 
     bool sync() { return wl_display_roundtrip(display_) >= 0; }
 
+    // A new activation token; nothing when the compositor offers none or does not answer.
+    std::optional<std::string> token() {
+        if (activation_ == nullptr) return std::nullopt;
+        static constexpr xdg_activation_token_v1_listener events{
+            .done = [](void* data, xdg_activation_token_v1*, const char* token) {
+                *static_cast<std::optional<std::string>*>(data) = token;
+            }};
+        std::optional<std::string> given;
+        xdg_activation_token_v1* request = xdg_activation_v1_get_activation_token(activation_);
+        xdg_activation_token_v1_add_listener(request, &events, &given);
+        xdg_activation_token_v1_commit(request);
+        while (!given && sync()) {
+        }
+        xdg_activation_token_v1_destroy(request);
+        return given;
+    }
+
 private:
     wl_display* display_;
     std::uint32_t width_, height_;
@@ -116,6 +139,7 @@ private:
     xkb_state* state_;
     zwp_virtual_keyboard_v1* keyboard_;
     zwlr_virtual_pointer_v1* pointer_;
+    xdg_activation_v1* activation_;
 };
 
 std::string run(hands& h, const std::string& line) {
@@ -151,6 +175,9 @@ std::string run(hands& h, const std::string& line) {
             h.button(true);
             h.button(false);
         }
+    } else if (verb == "token") {
+        const auto token = h.token();
+        return token ? "ok " + *token : "error no activation token";
     } else if (verb != "sync") {
         return "error unknown command " + verb;
     }

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <unistd.h>
 
 namespace display::wayland {
@@ -65,6 +67,14 @@ std::optional<std::string> read_keymap_text(int fd, std::uint32_t size) {
     if (const auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
     if (text.empty()) return std::nullopt;
     return text;
+}
+
+std::optional<std::string> activation_token_of(const char* given) {
+    if (given == nullptr) return std::nullopt;
+    const std::string_view token(given, ::strnlen(given, longest_activation_token + 1));
+    if (token.empty() || token.size() > longest_activation_token) return std::nullopt;
+    if (!std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7F; })) return std::nullopt;
+    return std::string(token);
 }
 
 } // namespace display::wayland

@@ -1,7 +1,8 @@
 // What the Wayland backend believes of the numbers a compositor sends: output scales, sizes,
-// key repeat settings, pointer buttons and keymaps. A compositor is another program, and any of
-// these may be zero, negative or absurd; each is turned here into a value the platform can live
-// with, by pure functions the tests and the fuzz target call directly.
+// key repeat settings, pointer buttons and keymaps; and of the activation token a launcher gives.
+// A compositor is another program, and any of these may be zero, negative or absurd; each is
+// turned here into a value the platform can live with, by pure functions the tests and the fuzz
+// target call directly.
 #pragma once
 
 #include "platform/gdi/win_types.h"
@@ -52,5 +53,11 @@ inline constexpr std::uint32_t largest_keymap = 16u << 20;
 // Nothing for a size of 0, one past largest_keymap, or a file that cannot be read. The
 // descriptor stays the caller's.
 std::optional<std::string> read_keymap_text(int fd, std::uint32_t size);
+
+// The activation token a launcher left in the environment, if it can be one: the request that
+// carries it must fit in one protocol message (a longer string would end the connection), and a
+// compositor's tokens are printable ASCII. Nothing for a missing or empty one.
+inline constexpr std::size_t longest_activation_token = 1024;
+std::optional<std::string> activation_token_of(const char* given);
 
 } // namespace display::wayland

@@ -75,6 +75,8 @@ void on_global(void* data, wl_registry* r, std::uint32_t name, const char* inter
         xdg_wm_base_add_listener(s.wm_base, &wm_base_events, &s);
     } else if (is(zxdg_decoration_manager_v1_interface) && s.decorations == nullptr) {
         s.decorations = bind<zxdg_decoration_manager_v1>(r, name, zxdg_decoration_manager_v1_interface, version, 1);
+    } else if (is(xdg_activation_v1_interface) && s.activation == nullptr) {
+        s.activation = bind<xdg_activation_v1>(r, name, xdg_activation_v1_interface, version, 1);
     } else if (is(wl_output_interface)) {
         // Version 2 tells the scale.
         auto out = std::make_unique<output_info>();
@@ -117,6 +119,7 @@ void forget_globals(wayland_state& s) {
     s.outputs.clear();
     if (s.cursor_theme != nullptr) wl_cursor_theme_destroy(s.cursor_theme);
     if (s.decorations != nullptr) zxdg_decoration_manager_v1_destroy(s.decorations);
+    if (s.activation != nullptr) xdg_activation_v1_destroy(s.activation);
     if (s.wm_base != nullptr) xdg_wm_base_destroy(s.wm_base);
     if (s.shm != nullptr) wl_shm_destroy(s.shm);
     if (s.compositor != nullptr) wl_compositor_destroy(s.compositor);
@@ -126,6 +129,7 @@ void forget_globals(wayland_state& s) {
     s.shm = nullptr;
     s.wm_base = nullptr;
     s.decorations = nullptr;
+    s.activation = nullptr;
     s.cursor_theme = nullptr;
 }
 

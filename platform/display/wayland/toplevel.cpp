@@ -51,6 +51,12 @@ void commit_newest(toplevel& w) {
     b.busy = true;
     w.newest_committed = true;
     w.unshown.clear();
+    // Only now: a compositor acts on a request for a window it shows, and may ignore one that
+    // comes before (sway does).
+    if (w.s->activation != nullptr && !w.s->activation_token.empty()) {
+        xdg_activation_v1_activate(w.s->activation, w.s->activation_token.c_str(), w.surface);
+        w.s->activation_token.clear();
+    }
 }
 
 // The buffer to write the next frame into: the newest when the compositor does not hold it,

@@ -278,6 +278,9 @@ std::unique_ptr<backend> connect_wayland(std::string& error) {
         return nullptr;
     }
     for (const auto& out : s->outputs) s->scale = std::max(s->scale, out->scale);
+    // The token is this program's alone: the opener a link starts, say, must not come up with it.
+    if (auto token = activation_token_of(std::getenv("XDG_ACTIVATION_TOKEN"))) s->activation_token = *token;
+    ::unsetenv("XDG_ACTIVATION_TOKEN");
     return std::make_unique<wayland_display>(std::move(s));
 }
 

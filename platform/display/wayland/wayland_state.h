@@ -9,12 +9,14 @@
 
 #include <wayland-client.h>
 #include <wayland-cursor.h>
+#include <xdg-activation-v1-client-protocol.h>
 #include <xdg-decoration-unstable-v1-client-protocol.h>
 #include <xdg-shell-client-protocol.h>
 
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace display::wayland {
@@ -82,6 +84,10 @@ struct wayland_state {
     wl_shm* shm = nullptr;
     xdg_wm_base* wm_base = nullptr;
     zxdg_decoration_manager_v1* decorations = nullptr;
+    xdg_activation_v1* activation = nullptr;
+    // The launcher's token (XDG_ACTIVATION_TOKEN): the first window shown asks for activation with
+    // it, once; a token is good for one request.
+    std::string activation_token;
     std::vector<std::unique_ptr<output_info>> outputs;
     std::vector<std::unique_ptr<seat_info>> seats;
     std::map<window_id, std::unique_ptr<toplevel>> windows;
