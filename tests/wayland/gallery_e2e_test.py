@@ -118,7 +118,31 @@ class Gallery(unittest.TestCase):
                 env[key] = os.environ[key]
         cls.proc = subprocess.Popen([ARGS.gallery], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                     text=True)
-        cls.view = cls.sway.wait_for_view("label-gallery")
+        cls.view = cls.settled_view()
+
+    @classmethod
+    def settled_view(cls):
+        """The gallery's window once it is on the screen where sway's tree says, as the program
+        draws it: sway lists a window before it has placed it, so the screen itself is looked at
+        (everything as the snapshot tool draws it, but for the blinking label's phase)."""
+        expected = os.path.join(cls.scratch, "expected.png")
+        subprocess.run([ARGS.gallery, "--snapshot", expected], check=True, capture_output=True)
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            view = cls.sway.wait_for_view("label-gallery")
+            if view is None:
+                return None
+            rect, inner = view["rect"], view["window_rect"]
+            actual = os.path.join(cls.scratch, "settled.png")
+            cls.sway.screenshot(actual, rect["x"] + inner["x"], rect["y"] + inner["y"], SIZE[0], SIZE[1])
+            result = json.loads(subprocess.run([ARGS.compare, expected, actual], capture_output=True,
+                                               text=True).stdout)
+            box = result.get("box", [])
+            if result.get("differing") == 0 or (box and box[0] >= BLINKING[0] and box[1] >= BLINKING[1] and
+                                                 box[2] <= BLINKING[2] and box[3] <= BLINKING[3]):
+                return view
+            time.sleep(0.05)
+        return None
 
     @classmethod
     def tearDownClass(cls):
@@ -129,7 +153,7 @@ class Gallery(unittest.TestCase):
         shutil.rmtree(cls.scratch, ignore_errors=True)
 
     def setUp(self):
-        self.assertIsNotNone(self.view, "the gallery's window did not appear with the keyboard focus")
+        self.assertIsNotNone(self.view, "the gallery's window did not appear with the keyboard focus, as drawn")
         self.assertIsNone(self.proc.poll(), "the gallery ended")
         self.assertEqual((self.view["window_rect"]["width"], self.view["window_rect"]["height"]), SIZE)
         self.assertEqual(self.view["shell"], "xdg_shell")
