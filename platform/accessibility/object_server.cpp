@@ -3,6 +3,7 @@
 #include "platform/accessibility/accessible.h"
 #include "platform/accessibility/text_geometry.h"
 #include "platform/accessibility/text_units.h"
+#include "platform/display/backend.h"
 
 #include <algorithm>
 #include <charconv>
@@ -116,8 +117,17 @@ struct method {
     handler run;
 };
 
+// Where the desktop does not say where windows are (Wayland), a reader asking for positions on
+// the screen is refused, as native toolkits there refuse it, rather than told the window manager's
+// own guess; positions in the window and in the parent are true everywhere.
+bool screen_positions_known() {
+    const display::backend* b = display::current();
+    return b == nullptr || b->knows_screen_positions();
+}
+
 std::optional<coords> coord_kind(std::uint32_t value) {
     if (value > static_cast<std::uint32_t>(coords::parent)) return std::nullopt;
+    if (value == static_cast<std::uint32_t>(coords::screen) && !screen_positions_known()) return std::nullopt;
     return static_cast<coords>(value);
 }
 
@@ -204,7 +214,11 @@ constexpr method application_methods[] = {{"GetLocale", "u", get_locale}};
 
 // ---- org.a11y.atspi.Component ---------------------------------------------------------------------
 
-message_ptr wrong_coords(const call_context& c) { return c.wrong_args("the coordinate type is 0, 1 or 2"); }
+message_ptr wrong_coords(const call_context& c) {
+    return c.wrong_args(screen_positions_known() ? "the coordinate type is 0, 1 or 2"
+                                                 : "the coordinate type is 1 or 2: this desktop keeps where windows "
+                                                   "are on the screen to itself");
+}
 
 message_ptr contains(const call_context& c, arguments& a) {
     const std::int32_t x = a.i32(), y = a.i32();

@@ -110,6 +110,9 @@ public:
     virtual gdi::font_smoothing font_smoothing() const { return {}; }
     virtual RECT screen() const = 0;
     virtual RECT work_area() const = 0;
+    // Whether the desktop tells the program where its windows are on the screen. A Wayland
+    // compositor keeps that to itself: the positions the window manager holds are its own guesses.
+    virtual bool knows_screen_positions() const { return true; }
 
     virtual void create_window(window_id id, const window_traits& traits) = 0;
     virtual void destroy_window(window_id id) = 0;

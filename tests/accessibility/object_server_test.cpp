@@ -374,6 +374,68 @@ TEST_F(ObjectServer, TheApplicationAndItsWindowsAnswerAsAReaderAsks) {
     EXPECT_EQ(all, "[[CharacterCount,[23]],[CaretOffset,[0]]]");
 }
 
+// A desktop that keeps where windows are to itself (Wayland): positions in the window and in the
+// parent are answered as anywhere, and every call in screen coordinates is refused, none answered
+// with the window manager's own guess of where the window is (100, 50 here).
+class ObjectServerWithoutScreenPositions : public ObjectServer {
+protected:
+    display::headless_display::options options() const override {
+        display::headless_display::options o;
+        o.knows_screen_positions = false;
+        return o;
+    }
+};
+
+TEST_F(ObjectServerWithoutScreenPositions, OnlyPositionsInTheWindowAndTheParentAreAnswered) {
+    const std::string w = path_of(top), l = path_of(label), b = path_of(button);
+    const auto point = [](std::int32_t x, std::int32_t y, std::uint32_t kind) {
+        return [=](DBusMessageIter* it) {
+            i32(it, x);
+            i32(it, y);
+            u32(it, kind);
+        };
+    };
+    const auto kind = [](std::uint32_t k) { return [=](DBusMessageIter* it) { u32(it, k); }; };
+    const auto character = [](std::uint32_t k) {
+        return [=](DBusMessageIter* it) {
+            i32(it, 0);
+            u32(it, k);
+        };
+    };
+    struct row {
+        std::string path;
+        const char* iface;
+        const char* member;
+        std::function<void(DBusMessageIter*)> args;
+        std::string answer; // empty: refused as InvalidArgs
+    };
+    const row table[] = {
+        {w, component, "GetExtents", kind(1), "[0,0,300,200]"},
+        {l, component, "GetExtents", kind(1), "[10,20,200,40]"},
+        {l, component, "GetExtents", kind(2), "[10,20,200,40]"},
+        {l, component, "GetPosition", kind(1), "[10,20]"},
+        {l, component, "GetSize", nullptr, "[200,40]"},
+        {w, component, "Contains", point(299, 199, 1), "1"},
+        {w, component, "GetAccessibleAtPoint", point(20, 110, 1), "[:1.7," + b + "]"},
+        {l, text, "GetCharacterExtents", character(1), "10,20,11,16"},
+        {w, component, "GetExtents", kind(0), ""},
+        {l, component, "GetExtents", kind(0), ""},
+        {l, component, "GetPosition", kind(0), ""},
+        {w, component, "Contains", point(150, 100, 0), ""},
+        {w, component, "GetAccessibleAtPoint", point(120, 160, 0), ""},
+        {l, text, "GetCharacterExtents", character(0), ""},
+        {l, text, "GetOffsetAtPoint", point(115, 75, 0), ""},
+    };
+    for (const row& r : table) {
+        SCOPED_TRACE(std::string(r.path) + " " + r.member);
+        const message_ptr a = ask(r.path, r.iface, r.member, r.args);
+        EXPECT_EQ(error_name(a), r.answer.empty() ? DBUS_ERROR_INVALID_ARGS : "");
+        if (!r.answer.empty()) {
+            EXPECT_EQ(values(a), r.answer);
+        }
+    }
+}
+
 TEST_F(ObjectServer, WrongCallsGetTheErrorThatSaysWhy) {
     const std::string l = path_of(label), b = path_of(button);
     const HWND gone = make_child(top, "Static", {0, 0, 5, 5}, WS_VISIBLE, 0, 9, "");

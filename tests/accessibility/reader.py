@@ -10,7 +10,8 @@ Commands: {"cmd": "listen", "events": [...]}, {"cmd": "wait-app", "name": N, "ti
 "count": C, "timeout": T} (the events so far, once C of them match), {"cmd": "action", "app": N, "path": [i, ...],
 "index": I}, {"cmd": "keep-keys", "names": [...]} (a key listener, as a screen reader's, that keeps the keys
 named), {"cmd": "wait-keys", "count": C, "timeout": T} (the keys heard so far, once there are C),
-{"cmd": "at", "app": N, "x": X, "y": Y} (what the app's first window has at a point of the screen)."""
+{"cmd": "at", "app": N, "x": X, "y": Y} (what the app's first window has at a point of the screen, or
+of the window with "coords": "window"). A tree's "screen" extents are null where they are refused."""
 
 import json
 import select
@@ -71,7 +72,10 @@ def describe(obj, app_window=None):
            "interfaces": sorted(obj.get_interfaces())}
     if "Component" in out["interfaces"]:
         component = obj.queryComponent()
-        out["screen"] = list(component.getExtents(pyatspi.DESKTOP_COORDS))
+        try:
+            out["screen"] = list(component.getExtents(pyatspi.DESKTOP_COORDS))
+        except Exception:  # refused where the desktop does not say where windows are (Wayland)
+            out["screen"] = None
         out["window"] = list(component.getExtents(pyatspi.WINDOW_COORDS))
     if "Text" in out["interfaces"]:
         text = obj.queryText()
@@ -117,7 +121,8 @@ def run(command):
         return {"found": found, "events": list(events)}
     if cmd == "at":
         window = find_app(command["app"]).getChildAtIndex(0)
-        found = window.queryComponent().getAccessibleAtPoint(command["x"], command["y"], pyatspi.DESKTOP_COORDS)
+        coords = pyatspi.WINDOW_COORDS if command.get("coords") == "window" else pyatspi.DESKTOP_COORDS
+        found = window.queryComponent().getAccessibleAtPoint(command["x"], command["y"], coords)
         return {"found": None if found is None else {"name": found.name, "role": found.getRoleName()}}
     if cmd == "keep-keys":
         kept.update(command["names"])

@@ -47,6 +47,16 @@ class ScreenReaderOnWayland(unittest.TestCase):
         self.assertEqual([(c["role"], c["name"]) for c in dialog["children"]],
                          [("push button", "Next >"), ("label", MESSAGE)])
         self.assertEqual(dialog["children"][1]["text"], MESSAGE)
+        # Where things are: in the window, as drawn (96 dots per inch); on the screen, which sway
+        # does not tell its clients, nowhere (refused, where X11 gives the window's position).
+        button, label = dialog["children"]
+        for accessible, at in ((dialog, [0, 0, 450, 284]), (button, [186, 254, 78, 24]),
+                               (label, [129, 26, 314, 133])):
+            self.assertEqual(accessible["window"], at, accessible["role"])
+            self.assertIsNone(accessible["screen"], accessible["role"])
+        for point, found in (((225, 266), "Next >"), ((200, 60), MESSAGE)):
+            answer = reader.ask("at", app="notice", x=point[0], y=point[1], coords="window")
+            self.assertEqual(answer["found"]["name"], found)
         self.assertTrue(reader.ask("action", app="notice", path=[0, 0], index=0)["done"])
         try:
             _, err = proc.communicate(timeout=10)

@@ -17,6 +17,7 @@ public:
         int dpi = 96;
         RECT screen{0, 0, 1024, 768};
         RECT work_area{0, 0, 1024, 768};
+        bool knows_screen_positions = true; // false: as a Wayland desktop
     };
     struct window_state {
         window_traits traits;
@@ -33,6 +34,7 @@ public:
     int dpi() const override { return options_.dpi; }
     RECT screen() const override { return options_.screen; }
     RECT work_area() const override { return options_.work_area; }
+    bool knows_screen_positions() const override { return options_.knows_screen_positions; }
     void create_window(window_id id, const window_traits& traits) override;
     void destroy_window(window_id id) override;
     void show_window(window_id id, bool visible) override;

@@ -34,6 +34,7 @@ public:
     RECT screen() const override;
     // The compositor places windows and tells nothing of panels: the work area is the screen.
     RECT work_area() const override { return screen(); }
+    bool knows_screen_positions() const override { return false; }
 
     void create_window(window_id id, const window_traits& traits) override;
     void destroy_window(window_id id) override;
