@@ -64,9 +64,9 @@ void CStyledLabel::PaintText(CDC* pDC, CRect rect, const CString& strText) {
     if (m_bRotated) {
         // The font's escapement turns the run about the start of its baseline, which is placed
         // at the centre of the label; DrawText would lay the text out upright.
-        const UINT nOldAlign = pDC->SetTextAlign(TA_LEFT | TA_BASELINE);
+        const UINT nOldAlign = pDC->SetTextAlign(RUN_ALIGN);
         const CPoint ptOldOrg = pDC->GetViewportOrg();
-        pDC->SetViewportOrg(rect.Width() / 2, rect.Height() / 2);
+        pDC->SetViewportOrg(RunOrigin(rect));
         pDC->TextOut(0, 0, strText);
         pDC->SetViewportOrg(ptOldOrg);
         pDC->SetTextAlign(nOldAlign);
@@ -81,6 +81,24 @@ void CStyledLabel::PaintText(CDC* pDC, CRect rect, const CString& strText) {
         else rect.OffsetRect(-1, -1);
         pDC->DrawText(strText, &rect, nFormat);
     }
+}
+
+CPoint CStyledLabel::RunOrigin(const CRect& rcClient) { return CPoint(rcClient.Width() / 2, rcClient.Height() / 2); }
+
+// The label answers WM_GETFONT with the font it was given, as its class does, yet paints in a
+// font of its own and, turned, by another path: a reader laying the text out from WM_GETFONT
+// would put it where it is not drawn. So it says what its paint does, from the same steps.
+BOOL CStyledLabel::DescribeTextDrawing(text_drawing* pDrawing) {
+    CRect rect;
+    GetClientRect(&rect);
+    CString strText;
+    GetWindowText(strText);
+    pDrawing->font = static_cast<HFONT>(m_font.GetSafeHandle());
+    pDrawing->run = m_bRotated;
+    pDrawing->format = m_bRotated ? 0 : TextFormat(GetStyle(), strText);
+    pDrawing->origin = RunOrigin(rect);
+    pDrawing->align = RUN_ALIGN;
+    return TRUE;
 }
 
 UINT CStyledLabel::TextFormat(DWORD dwStyle, const CString& strText) {

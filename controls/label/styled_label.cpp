@@ -78,6 +78,14 @@ void CStyledLabel::PreSubclassWindow() {
 
 BOOL CStyledLabel::PreCreateWindow(CREATESTRUCT& cs) { return CStatic::PreCreateWindow(cs); }
 
+// A registered message has no number until run time, so it cannot stand in the message map.
+LRESULT CStyledLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    static const UINT nTextDrawing = ::RegisterWindowMessage(TEXT_DRAWING_MESSAGE);
+    if (message == nTextDrawing && nTextDrawing != 0 && lParam != 0)
+        return DescribeTextDrawing(reinterpret_cast<text_drawing*>(lParam));
+    return CStatic::WindowProc(message, wParam, lParam);
+}
+
 void CStyledLabel::RebuildFont() {
     m_font.DeleteObject();
     m_font.Attach(::CreateFontIndirect(&m_logFont));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/afx/afxwin.h"
+#include "platform/text_drawing.h"
 
 // The label's blink timer on its own window, and its period.
 inline constexpr UINT_PTR BLINK_TIMER_ID = 1;
@@ -45,6 +46,8 @@ public:
 
 protected:
     void PreSubclassWindow() override;
+    // Answers the text drawing message (platform/text_drawing.h) besides the message map.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
     void RebuildFont();
@@ -53,6 +56,11 @@ protected:
     void PaintBackground(CDC* pDC, LPCRECT lpRect);
     void PaintText(CDC* pDC, CRect rect, const CString& strText);
     static UINT TextFormat(DWORD dwStyle, const CString& strText);
+    // Where a turned text's run starts (its baseline's start, by RUN_ALIGN): the client area's centre.
+    static CPoint RunOrigin(const CRect& rcClient);
+    static constexpr UINT RUN_ALIGN = TA_LEFT | TA_BASELINE;
+    // The paint's own font, path and format, for those who must say where the text lies.
+    BOOL DescribeTextDrawing(text_drawing* pDrawing);
     void PaintGradient(CDC* pDC, LPCRECT lpRect, COLORREF crStart, COLORREF crEnd, int nMaxBands);
 
     // What a click on a hyperlink does: notify the parent, or open the text through the shell.

@@ -59,10 +59,12 @@ bool takes_focus(HWND hwnd) {
     return kind_of(hwnd) == kind::push_button || (GetParent(hwnd) != nullptr && (style_of(hwnd) & WS_TABSTOP) != 0);
 }
 
-// Statics draw "&" literally under SS_NOPREFIX; everything else draws it as a mnemonic mark.
+// A text static draws "&" as it says it draws its text (the platform's under SS_NOPREFIX, a turned
+// run always, literally); everything else draws it as a mnemonic mark.
 bool draws_mnemonics(HWND hwnd) {
-    const kind k = kind_of(hwnd);
-    return !(k == kind::text_static && (style_of(hwnd) & SS_NOPREFIX) != 0);
+    if (kind_of(hwnd) != kind::text_static) return true;
+    const text_drawing how = drawing_of(hwnd);
+    return !how.run && (how.format & DT_NOPREFIX) == 0;
 }
 
 HWND top_level_of(HWND hwnd) {

@@ -4,6 +4,7 @@
 #include "platform/user/static_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace accessibility {
@@ -33,7 +34,60 @@ POINT screen_origin(HWND hwnd) {
     return p;
 }
 
+// The smallest box of whole pixels around a turned cell, moved to the screen.
+extents box_around(const std::array<gdi::corner, 4>& corners, POINT o) {
+    double left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+    for (const gdi::corner& c : corners) {
+        left = std::min(left, c.x), right = std::max(right, c.x);
+        top = std::min(top, c.y), bottom = std::max(bottom, c.y);
+    }
+    // Corners a hair off a pixel edge (cos 90 degrees in doubles) stay on it.
+    constexpr double hair = 1e-6;
+    const int x0 = static_cast<int>(std::floor(left + hair)), y0 = static_cast<int>(std::floor(top + hair));
+    const int x1 = static_cast<int>(std::ceil(right - hair)), y1 = static_cast<int>(std::ceil(bottom - hair));
+    return {x0 + o.x, y0 + o.y, x1 - x0, y1 - y0};
+}
+
+// Whether a point lies in a turned cell (a convex quadrilateral, its corners in either order):
+// on the same side of all four edges.
+bool inside(const std::array<gdi::corner, 4>& q, double x, double y) {
+    bool below = false, above = false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const gdi::corner& a = q[i];
+        const gdi::corner& b = q[(i + 1) % 4];
+        const double cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+        if (cross < 0) below = true;
+        if (cross > 0) above = true;
+    }
+    return !(below && above);
+}
+
+std::optional<text_geometry> run_geometry(HWND hwnd, const std::string& raw, const text_drawing& how) {
+    const std::vector<gdi::run_char> chars = gdi::lay_out_run(how.font, raw, how.origin, how.align);
+    if (chars.size() != raw.size()) return std::nullopt;
+    const POINT o = screen_origin(hwnd);
+    text_geometry g;
+    for (const gdi::run_char& c : chars) {
+        g.cells.push_back(box_around(c.corners, o));
+        std::array<gdi::corner, 4> on_screen = c.corners;
+        for (gdi::corner& p : on_screen) p = {p.x + o.x, p.y + o.y};
+        g.turned.push_back(on_screen);
+    }
+    g.line_ends.push_back(static_cast<std::int32_t>(raw.size()));
+    return g;
+}
+
 } // namespace
+
+text_drawing drawing_of(HWND hwnd) {
+    static const UINT message = RegisterWindowMessage(TEXT_DRAWING_MESSAGE);
+    text_drawing how{};
+    if (message != 0 && SendMessage(hwnd, message, 0, reinterpret_cast<LPARAM>(&how)) != 0) return how;
+    how = {};
+    how.font = reinterpret_cast<HFONT>(SendMessage(hwnd, WM_GETFONT, 0, 0));
+    how.format = user::static_text_format(static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)));
+    return how;
+}
 
 POINT origin_on_screen(HWND hwnd, coords kind) {
     const auto on_screen = extents_of(hwnd, coords::screen), in_kind = extents_of(hwnd, kind);
@@ -44,12 +98,12 @@ POINT origin_on_screen(HWND hwnd, coords kind) {
 std::optional<text_geometry> text_geometry_of(HWND hwnd) {
     if (!has_text(hwnd)) return std::nullopt;
     const std::string raw = window_text(hwnd);
-    const DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    const text_drawing how = drawing_of(hwnd);
+    if (how.run) return run_geometry(hwnd, raw, how);
     RECT area{};
     GetClientRect(hwnd, &area);
-    const UINT format = user::static_text_format(style);
-    const auto font = reinterpret_cast<HFONT>(SendMessage(hwnd, WM_GETFONT, 0, 0));
-    const std::vector<gdi::placed_line> lines = gdi::lay_out_text(font, raw, area, format);
+    const UINT format = how.format;
+    const std::vector<gdi::placed_line> lines = gdi::lay_out_text(how.font, raw, area, format);
 
     const std::vector<std::int32_t> offset = offsets_of(raw, (format & DT_NOPREFIX) == 0);
     const std::int32_t length = offset.back();
@@ -121,6 +175,13 @@ std::int32_t offset_at(HWND hwnd, const text_geometry& g, std::int32_t x, std::i
     const POINT o = origin_on_screen(hwnd, kind);
     // In 64 bits: the caller's point may be anywhere an int reaches.
     const long long sx = static_cast<long long>(x) + o.x, sy = static_cast<long long>(y) + o.y;
+    // Turned cells overlap one another's boxes: the pixel's centre must lie in the cell itself.
+    if (!g.turned.empty()) {
+        for (std::size_t k = 0; k < g.turned.size(); ++k)
+            if (inside(g.turned[k], static_cast<double>(sx) + 0.5, static_cast<double>(sy) + 0.5))
+                return static_cast<std::int32_t>(k);
+        return -1;
+    }
     for (std::size_t k = 0; k < g.cells.size(); ++k) {
         const extents& c = g.cells[k];
         if (sx >= c.x && sy >= c.y && sx < static_cast<long long>(c.x) + c.width &&

@@ -1,10 +1,15 @@
 // Where a window's text lies on the screen, character by character, as its control draws it: laid
-// out again by the drawing services' own layout step with the window's font (WM_GETFONT), its
-// client area and the format the control draws with, so that a reader's review of a line or the
-// mouse over a word finds what the eye finds.
+// out again by the drawing services' own layout steps with the font, the path (DrawText in the
+// client area, or one turned TextOut run) and the format the control says it draws with (the text
+// drawing message), else with WM_GETFONT's font and its class's format, so that a reader's review
+// of a line or the mouse over a word finds what the eye finds.
 #pragma once
 
 #include "platform/accessibility/accessible.h"
+#include "platform/gdi/text_layout.h"
+#include "platform/text_drawing.h"
+
+#include <array>
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +23,13 @@ struct text_geometry {
     std::vector<extents> cells;
     // Where each shown line ends: the offset the next one starts at, and the text's length last.
     std::vector<std::int32_t> line_ends;
+    // Text drawn turned: each character's turned cell on the screen, whose box is its cell above.
+    std::vector<std::array<gdi::corner, 4>> turned;
 };
+
+// How the window draws its text: as it answers the text drawing message, else as the platform's
+// own controls draw theirs, in the font WM_GETFONT gives.
+text_drawing drawing_of(HWND hwnd);
 
 // The text's geometry; nothing for a window without text.
 std::optional<text_geometry> text_geometry_of(HWND hwnd);

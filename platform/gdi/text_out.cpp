@@ -1,6 +1,11 @@
 // TextOut: one run of text placed by the context's text alignment and turned by the font's
-// escapement about the reference point (see SEMANTICS.md, "TextOut").
+// escapement about the reference point (see SEMANTICS.md, "TextOut"); and the same run's turned
+// character cells, without drawing, from the same placement.
+#include "platform/gdi/object_handles.h"
+#include "platform/gdi/text_layout.h"
 #include "platform/gdi/text_run.h"
+
+#include <cmath>
 
 using namespace gdi;
 
@@ -23,6 +28,18 @@ alignment_offset offset_for(UINT align, int width, const TEXTMETRIC& tm) {
     return o;
 }
 
+int run_tenths(const LOGFONT& log) { return ((log.lfEscapement % 3600) + 3600) % 3600; }
+
+// The start of the run's baseline for the reference point, in surface coordinates: the alignment's
+// offsets are taken along and across the turned baseline, so the reference point keeps its
+// meaning (e.g. the baseline's start) at every angle.
+baseline_point run_origin(double ref_x, double ref_y, UINT align, std::string_view run, const font_instance& inst,
+                          int tenths) {
+    const alignment_offset o = offset_for(align, inst.width(run), inst.metrics);
+    const direction d = turned(tenths);
+    return {ref_x + o.along * d.along_x + o.across * d.down_x, ref_y + o.along * d.along_y + o.across * d.down_y};
+}
+
 } // namespace
 
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length) {
@@ -35,18 +52,45 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length) {
     const std::string_view run(length > 0 ? text : "", static_cast<std::size_t>(length));
     const font_instance& inst = font->instance;
 
-    const int tenths = ((font->log.lfEscapement % 3600) + 3600) % 3600;
-    const alignment_offset o = offset_for(dc.attributes.text_align, inst.width(run), inst.metrics);
-    const double ref_x = static_cast<double>(x) + c->offset().x, ref_y = static_cast<double>(y) + c->offset().y;
-    // The offsets are taken along and across the turned baseline, so the reference point keeps
-    // its meaning (e.g. the baseline's start) at every angle.
-    const direction d = turned(tenths);
-    const baseline_point origin{ref_x + o.along * d.along_x + o.across * d.down_x,
-                                ref_y + o.along * d.along_y + o.across * d.down_y};
+    const int tenths = run_tenths(font->log);
+    const baseline_point origin =
+        run_origin(static_cast<double>(x) + c->offset().x, static_cast<double>(y) + c->offset().y,
+                   dc.attributes.text_align, run, inst, tenths);
 
     run_paint paint{to_pixel(dc.attributes.text_color), std::nullopt, font->log.lfUnderline != 0,
                     font->log.lfStrikeOut != 0};
     if (dc.attributes.bk_mode == OPAQUE) paint.background = to_pixel(dc.attributes.bk_color);
     draw_run(*c, inst, run, origin, tenths, paint, c->target().bounds());
     return TRUE;
+}
+
+std::vector<gdi::run_char> gdi::lay_out_run(HFONT font, std::string_view text, POINT reference, UINT align) {
+    // A context of its own, so that the font is found exactly as TextOut finds the one selected.
+    HDC hdc = CreateCompatibleDC(nullptr);
+    if (hdc == nullptr) return {};
+    if (font != nullptr) SelectObject(hdc, font);
+    const dc_object* object = find_dc(hdc);
+    const auto selected = object != nullptr ? selected_font(*object) : std::nullopt;
+    std::vector<run_char> out;
+    if (selected) {
+        const font_instance& inst = selected->instance;
+        const int tenths = run_tenths(selected->log);
+        const baseline_point origin = run_origin(reference.x, reference.y, align, text, inst, tenths);
+        const direction d = turned(tenths);
+        const double up = -inst.metrics.tmAscent, down = inst.metrics.tmDescent;
+        int pen = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const int advance = inst.advance(static_cast<unsigned char>(text[i]));
+            // Each glyph is drawn from its pen position rounded to the pixel, as draw_run does.
+            const double gx = std::floor(origin.x + pen * d.along_x + 0.5),
+                         gy = std::floor(origin.y + pen * d.along_y + 0.5);
+            const auto at = [&](double u, double v) {
+                return corner{gx + u * d.along_x + v * d.down_x, gy + u * d.along_y + v * d.down_y};
+            };
+            out.push_back({i, {at(0, up), at(advance, up), at(advance, down), at(0, down)}});
+            pen += advance;
+        }
+    }
+    DeleteDC(hdc);
+    return out;
 }

@@ -499,6 +499,9 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wparam, LPA
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 DWORD GetMessageTime();
 DWORD GetTickCount();
+// A message number of its own for a name, the same for the same name (compared without case) for
+// the whole process: 0xC000 to 0xFFFF, or 0 for an empty name or when all are taken.
+UINT RegisterWindowMessage(LPCSTR name);
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);

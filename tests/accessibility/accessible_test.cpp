@@ -2,14 +2,17 @@
 // tree as the desktop's readers get it, the mapping by class and style, states as they change,
 // extents against what is drawn at two resolutions, and the actions done through messages.
 #include "app/notice_dlg.h"
+#include "controls/label/styled_label.h"
 #include "platform/accessibility/accessible.h"
 #include "platform/accessibility/text_geometry.h"
 #include "platform/accessibility/text_units.h"
 #include "tests/support/headless.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <functional>
 
 namespace {
 
@@ -106,11 +109,58 @@ TEST_F(NoticeTree, TheDialogTheMessageAndTheButtonAsAReaderSeesThem) {
     EXPECT_EQ(result, IDCANCEL);
 }
 
-// Where a reader is told each line of a label lies is where its letters are drawn: a static in a
-// 12-point bold font of its own (WM_SETFONT), in the notice, wrapping the message's text. Each
-// line's box ends at that line's outermost ink, nothing is drawn above or below the lines, and
-// lines end where the text wraps, not only at its line feed.
-TEST_F(NoticeTree, ALabelsLinesAreWhereTheyAreDrawn) {
+// Where a reader is told each line of a label lies is where its letters are drawn. Each line's box
+// ends at that line's outermost ink, nothing is drawn below the lines, lines end where the text
+// wraps, and the mouse over a letter finds it. `inked` says whether a point (in the dialog's
+// client area) is the label's ink.
+void expect_lines_where_drawn(HWND dialog, HWND label, const std::function<bool(int, int)>& inked) {
+    const auto g = text_geometry_of(label);
+    ASSERT_TRUE(g);
+    const text_view text(text_of(label));
+    ASSERT_EQ(g->cells.size(), static_cast<std::size_t>(text.length()));
+    ASSERT_GT(g->line_ends.size(), 2u) << "the text wraps beyond its two source lines";
+    EXPECT_TRUE(has(states_of(label), state::multi_line));
+    const auto origin = extents_of(dialog, coords::screen).value();
+    const extents area = extents_of(label, coords::window).value();
+    std::int32_t start = 0;
+    for (const std::int32_t end : g->line_ends) {
+        SCOPED_TRACE(text.slice(start, end));
+        const auto [from, to] = run_at(text, start, granularity::line, g->line_ends);
+        EXPECT_EQ(from, start);
+        EXPECT_EQ(to, end);
+        // The box of the line without the blanks and line feed it ends with.
+        std::int32_t shown_end = end;
+        while (shown_end > start && (text.at(shown_end - 1) == ' ' || text.at(shown_end - 1) == '\n')) --shown_end;
+        const extents box = range_box(label, *g, start, shown_end, coords::window);
+        int left = INT_MAX, right = INT_MIN;
+        for (int y = box.y; y < box.y + box.height; ++y)
+            for (int x = box.x - 8; x < box.x + box.width + 8; ++x)
+                if (inked(x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        // Glyphs sit within their advance cells, give or take a pixel of side bearing.
+        EXPECT_NEAR(left, box.x, 2);
+        EXPECT_NEAR(right, box.x + box.width - 1, 2);
+        start = end;
+    }
+    // Nothing of it lies below the lines' boxes.
+    const extents first = range_box(label, *g, 0, 1, coords::window);
+    const extents all = range_box(label, *g, 0, text.length(), coords::window);
+    for (int y = all.y + all.height; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x) EXPECT_FALSE(inked(x, y)) << x << "," << y;
+    // The mouse over a letter finds that letter, in every kind of coordinates.
+    const int cx = first.x + first.width / 2, cy = first.y + first.height / 2;
+    EXPECT_EQ(offset_at(label, *g, cx, cy, coords::window), 0);
+    EXPECT_EQ(offset_at(label, *g, cx + origin.x, cy + origin.y, coords::screen), 0);
+    const extents in_parent = extents_of(label, coords::parent).value();
+    EXPECT_EQ(offset_at(label, *g, cx - area.x + in_parent.x, cy - area.y + in_parent.y, coords::parent), 0);
+    EXPECT_EQ(offset_at(label, *g, all.x - 1, cy, coords::window), -1);
+}
+
+// A static in a 12-point bold font of its own (WM_SETFONT), in the notice, wrapping the message's
+// text in black.
+TEST_F(NoticeTree, APlainStaticsLinesAreWhereTheyAreDrawn) {
     HWND label = nullptr;
     LOGFONT lf{};
     lf.lfHeight = -16;
@@ -122,57 +172,42 @@ TEST_F(NoticeTree, ALabelsLinesAreWhereTheyAreDrawn) {
              SendMessage(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
          },
          [&](HWND dialog) {
-             const auto g = text_geometry_of(label);
-             ASSERT_TRUE(g);
-             const text_view text(text_of(label));
-             ASSERT_EQ(g->cells.size(), static_cast<std::size_t>(text.length()));
-             ASSERT_GT(g->line_ends.size(), 2u) << "the text wraps beyond its two source lines";
-             EXPECT_TRUE(has(states_of(label), state::multi_line));
-             const auto origin = extents_of(dialog, coords::screen).value();
              const extents area = extents_of(label, coords::window).value();
-             const COLORREF ink = RGB(0, 0, 0);
-             const auto inked = [&](int x, int y) {
+             expect_lines_where_drawn(dialog, label, [&](int x, int y) {
                  return x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height &&
-                        shown(dialog, x, y) == ink;
-             };
-             std::int32_t start = 0;
-             for (const std::int32_t end : g->line_ends) {
-                 SCOPED_TRACE(text.slice(start, end));
-                 const auto [from, to] = run_at(text, start, granularity::line, g->line_ends);
-                 EXPECT_EQ(from, start);
-                 EXPECT_EQ(to, end);
-                 // The box of the line without the blanks and line feed it ends with.
-                 std::int32_t shown_end = end;
-                 while (shown_end > start && (text.at(shown_end - 1) == ' ' || text.at(shown_end - 1) == '\n'))
-                     --shown_end;
-                 const extents box = range_box(label, *g, start, shown_end, coords::window);
-                 int left = INT_MAX, right = INT_MIN;
-                 for (int y = box.y; y < box.y + box.height; ++y)
-                     for (int x = box.x - 8; x < box.x + box.width + 8; ++x)
-                         if (inked(x, y)) {
-                             left = std::min(left, x);
-                             right = std::max(right, x);
-                         }
-                 // Glyphs sit within their advance cells, give or take a pixel of side bearing.
-                 EXPECT_NEAR(left, box.x, 2);
-                 EXPECT_NEAR(right, box.x + box.width - 1, 2);
-                 start = end;
-             }
-             // Nothing of it lies below the lines' boxes.
-             const extents first = range_box(label, *g, 0, 1, coords::window);
-             const extents all = range_box(label, *g, 0, text.length(), coords::window);
-             for (const int y : {all.y + all.height, all.y + all.height + 1})
-                 for (int x = all.x; x < all.x + all.width; ++x) EXPECT_FALSE(inked(x, y)) << x << "," << y;
-             // The mouse over a letter finds that letter, in every kind of coordinates.
-             const int cx = first.x + first.width / 2, cy = first.y + first.height / 2;
-             EXPECT_EQ(offset_at(label, *g, cx, cy, coords::window), 0);
-             EXPECT_EQ(offset_at(label, *g, cx + origin.x, cy + origin.y, coords::screen), 0);
-             const extents in_parent = extents_of(label, coords::parent).value();
-             EXPECT_EQ(offset_at(label, *g, cx - area.x + in_parent.x, cy - area.y + in_parent.y, coords::parent), 0);
-             EXPECT_EQ(offset_at(label, *g, all.x - 1, cy, coords::window), -1);
+                        shown(dialog, x, y) == RGB(0, 0, 0);
+             });
              screen->press_key(id_of(dialog), VK_ESCAPE, 0x1B);
          }});
     DeleteObject(font);
+}
+
+// The notice's own message: the styled label paints it in 12-point bold while it answers
+// WM_GETFONT with the dialog's 8-point font, as its class does. Its ink is what changes over the
+// banner when the message is hidden.
+TEST_F(NoticeTree, TheMessagesLinesAreWhereItsGlyphsAreDrawn) {
+    std::vector<COLORREF> with_message;
+    extents area;
+    run({[&](HWND dialog) {
+             const HWND message = GetDlgItem(dialog, 1005);
+             area = extents_of(message, coords::window).value();
+             for (int y = area.y; y < area.y + area.height; ++y)
+                 for (int x = area.x; x < area.x + area.width; ++x) with_message.push_back(shown(dialog, x, y));
+             ShowWindow(message, SW_HIDE);
+         },
+         [&](HWND dialog) {
+             const auto inked = [&](int x, int y) {
+                 if (x < area.x || x >= area.x + area.width || y < area.y || y >= area.y + area.height) return false;
+                 const auto i = static_cast<std::size_t>((y - area.y) * area.width + (x - area.x));
+                 return with_message[i] != shown(dialog, x, y);
+             };
+             int ink = 0;
+             for (int y = area.y; y < area.y + area.height; ++y)
+                 for (int x = area.x; x < area.x + area.width; ++x) ink += inked(x, y) ? 1 : 0;
+             ASSERT_GT(ink, 2000) << "the message was drawn, and is gone once hidden";
+             expect_lines_where_drawn(dialog, GetDlgItem(dialog, 1005), inked);
+             screen->press_key(id_of(dialog), VK_ESCAPE, 0x1B);
+         }});
 }
 
 // The default button's black frame lies exactly on its extents, at 96 and at 192 dots per inch.
@@ -467,5 +502,79 @@ TEST_F(Mapping, WindowEventsReachAHookInTheOrderTheyHappen) {
     DestroyWindow(make_top(10, 10));
     EXPECT_TRUE(events_heard().empty());
 }
+
+// ---- A turned label ---------------------------------------------------------------------------------
+
+// The styled label turned draws its text as one run from its centre at the font's angle; a reader
+// is told each character's turned box, the character under the mouse inside its turned cell (at
+// an oblique angle the boxes of neighbours overlap), one line, and the label's own extents. Black
+// on white, so that the ink is every pixel that is not white.
+class TurnedLabel : public test::headless, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TurnedLabel, EachCharacterIsWhereItsGlyphIsDrawn) {
+    const int angle = GetParam();
+    const HWND top = make_top(260, 240);
+    const RECT at{30, 20, 230, 220};
+    const HWND hwnd = make_child(top, "Static", at, WS_VISIBLE | SS_LEFT, 0, 1, "Turned Wy");
+    CStyledLabel label;
+    ASSERT_TRUE(label.SubclassWindow(hwnd));
+    label.SetFaceName("MS Sans Serif", DEFAULT_CHARSET)
+        .SetPointSize(14)
+        .SetBold(TRUE)
+        .SetFill(RGB(255, 255, 255), 0, FALSE)
+        .SetForeColor(RGB(0, 0, 0))
+        .SetRotation(angle, TRUE);
+    pump();
+    const auto inked = [&](int x, int y) {
+        return x >= at.left && x < at.right && y >= at.top && y < at.bottom && shown(top, x, y) != RGB(255, 255, 255);
+    };
+
+    const auto g = text_geometry_of(hwnd);
+    ASSERT_TRUE(g);
+    const text_view text(text_of(hwnd));
+    ASSERT_EQ(text.length(), 9);
+    ASSERT_EQ(g->cells.size(), 9u);
+    EXPECT_EQ(g->line_ends, std::vector<std::int32_t>{9});
+    EXPECT_FALSE(has(states_of(hwnd), state::multi_line));
+    // Every glyph has ink in its box, and the mouse at the box's centre finds that character.
+    for (std::int32_t k = 0; k < text.length(); ++k) {
+        SCOPED_TRACE(k);
+        const extents box = range_box(hwnd, *g, k, k + 1, coords::window);
+        EXPECT_GT(box.width, 0);
+        EXPECT_GT(box.height, 0);
+        if (text.at(k) != ' ') {
+            bool ink = false;
+            for (int y = box.y; y < box.y + box.height && !ink; ++y)
+                for (int x = box.x; x < box.x + box.width && !ink; ++x) ink = inked(x, y);
+            EXPECT_TRUE(ink);
+        }
+        EXPECT_EQ(offset_at(hwnd, *g, box.x + box.width / 2, box.y + box.height / 2, coords::window), k);
+    }
+    // All the ink lies in the boxes of the characters, which lie in the label's extents.
+    const extents all = range_box(hwnd, *g, 0, text.length(), coords::window);
+    const extents own = extents_of(hwnd, coords::window).value();
+    EXPECT_EQ(own, (extents{at.left, at.top, at.right - at.left, at.bottom - at.top}));
+    EXPECT_GE(all.x, own.x);
+    EXPECT_GE(all.y, own.y);
+    EXPECT_LE(all.x + all.width, own.x + own.width);
+    EXPECT_LE(all.y + all.height, own.y + own.height);
+    int stray = 0;
+    for (int y = at.top; y < at.bottom; ++y)
+        for (int x = at.left; x < at.right; ++x) {
+            if (!inked(x, y)) continue;
+            bool in_a_box = false;
+            for (std::int32_t k = 0; k < text.length() && !in_a_box; ++k) {
+                const extents b = range_box(hwnd, *g, k, k + 1, coords::window);
+                in_a_box = x >= b.x && x < b.x + b.width && y >= b.y && y < b.y + b.height;
+            }
+            if (!in_a_box) ++stray;
+        }
+    EXPECT_EQ(stray, 0);
+    // Off the text, no character.
+    EXPECT_EQ(offset_at(hwnd, *g, at.left + 2, at.top + 2, coords::window), -1);
+    DestroyWindow(top);
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, TurnedLabel, ::testing::Values(0, 90, 180, 270, 30));
 
 } // namespace
