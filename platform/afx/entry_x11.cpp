@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
             code = AfxWinMain(resources::module_instance(), nullptr, command_line.data(), SW_SHOWDEFAULT);
         }
         user::end();
+        // Without its display the program could not finish what it was doing, whatever its own
+        // code says. The readers have been told goodbye and the display is let go either way.
+        if (display::say_if_display_lost()) code = 1;
         display::install(nullptr);
         return code;
     });

@@ -2,6 +2,9 @@
 
 #include "platform/gdi/display_metrics.h"
 
+#include <cerrno>
+#include <cstdio>
+
 namespace display {
 
 namespace {
@@ -17,6 +20,12 @@ std::unique_ptr<backend> install(std::unique_ptr<backend> b) {
         gdi::set_display_font_smoothing(installed->font_smoothing());
     }
     return b;
+}
+
+bool say_if_display_lost() {
+    if (installed == nullptr || !installed->lost()) return false;
+    std::fprintf(stderr, "%s: lost the connection to the display\n", program_invocation_short_name);
+    return true;
 }
 
 } // namespace display

@@ -56,6 +56,9 @@ struct event {
         // Another program destroyed the window (the backend has forgotten it and asks nothing
         // more about it); the window manager destroys the window as if the program had.
         destroyed,
+        // The desktop moved or sized the window (its window manager, another program): x, y,
+        // width and height of its client area on the screen, as it now is.
+        placed,
         connection_lost // the display went away; the program cannot go on
     };
     type kind;
@@ -78,6 +81,8 @@ struct event {
     std::uint32_t time = 0;
     int x = 0;
     int y = 0;
+    int width = 0;
+    int height = 0;
     int button = 0;
 };
 
@@ -132,6 +137,10 @@ public:
     // The next event if one is already there; never waits.
     virtual std::optional<event> poll_event() = 0;
 
+    // Whether the display went away for good (the connection_lost event said so): the program's
+    // entry then decides how it ends.
+    virtual bool lost() const { return false; }
+
     // The address of the accessibility bus the desktop announces on the display, if any. Asked
     // only after the first frame: it may cost a round trip.
     virtual std::optional<std::string> accessibility_bus() { return std::nullopt; }
@@ -146,5 +155,9 @@ public:
 backend* current();
 // Installs a backend (or none) and returns the previous one.
 std::unique_ptr<backend> install(std::unique_ptr<backend> b);
+// For a program's entry once its message loops have ended: when the installed display went away
+// under them, says so in one line on stderr and returns true (the program failed, whatever its own
+// code says); the display stays installed, for the entry to let go.
+bool say_if_display_lost();
 
 } // namespace display

@@ -150,6 +150,79 @@ void release_input_state(window* w) {
     if (w->top_level && w->top_level->focus != nullptr && inside(w->top_level->focus)) w->top_level->focus = nullptr;
 }
 
+namespace {
+
+void close_requested(const display::event& e) {
+    if (window* top = top_for(e.window)) post_input(MSG{top->handle, WM_SYSCOMMAND, SC_CLOSE, 0, GetTickCount(), {}});
+}
+
+void minimized(const display::event& e) {
+    window* top = top_for(e.window);
+    if (top == nullptr) return;
+    top->top_level->iconic = true;
+    top->style |= WS_MINIMIZE;
+    send(top, WM_SIZE, 1 /* SIZE_MINIMIZED */, 0);
+}
+
+void restored(const display::event& e) {
+    window* top = top_for(e.window);
+    if (top == nullptr || !top->top_level->iconic) return;
+    top->top_level->iconic = false;
+    top->style &= ~WS_MINIMIZE;
+    send(top, WM_SIZE, 0, MAKELPARAM(static_cast<WORD>(top->client_width()), static_cast<WORD>(top->client_height())));
+    if ((top = top_for(e.window)) != nullptr) invalidate(top, nullptr, true, child_reach::all, true);
+}
+
+void focus_in(const display::event& e) {
+    window* top = top_for(e.window);
+    if (top == nullptr) return;
+    input().active = top->handle;
+    const HWND restore = top->top_level->focus;
+    NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, top->handle, OBJID_WINDOW, CHILDID_SELF);
+    if ((top = top_for(e.window)) == nullptr) return;
+    send(top, WM_ACTIVATE, 1 /* WA_ACTIVE */, 0);
+    if (IsWindow(restore) && GetFocus() == nullptr) SetFocus(restore);
+}
+
+void focus_out(const display::event& e) {
+    window* top = top_for(e.window);
+    if (top == nullptr) return;
+    const HWND f = input().focus;
+    if (f != nullptr && (f == top->handle || IsChild(top->handle, f))) {
+        top->top_level->focus = f;
+        SetFocus(nullptr);
+    }
+    if ((top = top_for(e.window)) != nullptr) send(top, WM_ACTIVATE, 0 /* WA_INACTIVE */, 0);
+    // The desktop gave the keyboard to another program: none of ours is active now.
+    if (input().active == reinterpret_cast<HWND>(e.window)) {
+        input().active = nullptr;
+        NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, nullptr, OBJID_WINDOW, CHILDID_SELF);
+    }
+}
+
+void destroyed_from_outside(const display::event& e) {
+    window* top = top_for(e.window);
+    if (top == nullptr) return;
+    top->top_level->registered = false;
+    destroy_window(top);
+    // The destruction came from outside any message: a loop waiting for the window to go (a
+    // modal loop) is woken to see that it has.
+    post(MSG{nullptr, WM_NULL, 0, 0, GetTickCount(), {}});
+}
+
+void placed(const display::event& e) {
+    window* top = top_for(e.window);
+    if (top != nullptr && !top->top_level->iconic)
+        place_from_display(top, RECT{e.x, e.y, e.x + e.width, e.y + e.height});
+}
+
+// Nothing can be shown or typed any more, and a loop would wait for input that never comes: every
+// message loop is told to end, as a quit does, and the program's entry, which sees that the
+// display was lost, says so and decides how the program ends.
+void display_lost(const display::event&) { PostQuitMessage(EXIT_FAILURE); }
+
+} // namespace
+
 void dispatch_backend_event(const display::event& e) {
     using type = display::event::type;
     switch (e.kind) {
@@ -158,65 +231,14 @@ void dispatch_backend_event(const display::event& e) {
     case type::mouse_move: return mouse_event(e, WM_MOUSEMOVE);
     case type::button_down: return mouse_event(e, e.button == 3 ? WM_RBUTTONDOWN : WM_LBUTTONDOWN);
     case type::button_up: return mouse_event(e, e.button == 3 ? WM_RBUTTONUP : WM_LBUTTONUP);
-    case type::close_request:
-        if (window* top = top_for(e.window))
-            post_input(MSG{top->handle, WM_SYSCOMMAND, SC_CLOSE, 0, GetTickCount(), {}});
-        return;
-    case type::minimized:
-        if (window* top = top_for(e.window)) {
-            top->top_level->iconic = true;
-            top->style |= WS_MINIMIZE;
-            send(top, WM_SIZE, 1 /* SIZE_MINIMIZED */, 0);
-        }
-        return;
-    case type::restored:
-        if (window* top = top_for(e.window); top != nullptr && top->top_level->iconic) {
-            top->top_level->iconic = false;
-            top->style &= ~WS_MINIMIZE;
-            send(top, WM_SIZE, 0,
-                 MAKELPARAM(static_cast<WORD>(top->client_width()), static_cast<WORD>(top->client_height())));
-            if ((top = top_for(e.window)) != nullptr) invalidate(top, nullptr, true, child_reach::all, true);
-        }
-        return;
-    case type::focus_in:
-        if (window* top = top_for(e.window)) {
-            input().active = top->handle;
-            const HWND restore = top->top_level->focus;
-            NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, top->handle, OBJID_WINDOW, CHILDID_SELF);
-            if ((top = top_for(e.window)) == nullptr) return;
-            send(top, WM_ACTIVATE, 1 /* WA_ACTIVE */, 0);
-            if (IsWindow(restore) && GetFocus() == nullptr) SetFocus(restore);
-        }
-        return;
-    case type::focus_out:
-        if (window* top = top_for(e.window)) {
-            const HWND f = input().focus;
-            if (f != nullptr && (f == top->handle || IsChild(top->handle, f))) {
-                top->top_level->focus = f;
-                SetFocus(nullptr);
-            }
-            if ((top = top_for(e.window)) != nullptr) send(top, WM_ACTIVATE, 0 /* WA_INACTIVE */, 0);
-            // The desktop gave the keyboard to another program: none of ours is active now.
-            if (input().active == reinterpret_cast<HWND>(e.window)) {
-                input().active = nullptr;
-                NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, nullptr, OBJID_WINDOW, CHILDID_SELF);
-            }
-        }
-        return;
-    case type::destroyed:
-        if (window* top = top_for(e.window)) {
-            top->top_level->registered = false;
-            destroy_window(top);
-            // The destruction came from outside any message: a loop waiting for the window to
-            // go (a modal loop) is woken to see that it has.
-            post(MSG{nullptr, WM_NULL, 0, 0, GetTickCount(), {}});
-        }
-        return;
-    case type::connection_lost:
-        // Nothing can be shown or typed any more, and a modal loop would wait for input that
-        // never comes: say so once and end the process.
-        std::fprintf(stderr, "%s: lost the connection to the display\n", program_invocation_short_name);
-        std::exit(EXIT_FAILURE);
+    case type::close_request: return close_requested(e);
+    case type::minimized: return minimized(e);
+    case type::restored: return restored(e);
+    case type::focus_in: return focus_in(e);
+    case type::focus_out: return focus_out(e);
+    case type::destroyed: return destroyed_from_outside(e);
+    case type::placed: return placed(e);
+    case type::connection_lost: return display_lost(e);
     }
 }
 

@@ -69,6 +69,10 @@ bool erase_background(window* w, HDC dc);
 // Input (input.cpp).
 void release_input_state(window* w);
 void dispatch_backend_event(const display::event& e);
+// The desktop moved or sized a top-level window to `r` (its client area on the screen): the
+// window follows as if the program had moved it, with WM_WINDOWPOSCHANGED (WM_MOVE, WM_SIZE) and
+// its new area painted, and the backend is not asked to move it again.
+void place_from_display(window* top, const RECT& r);
 window* window_at(window* top, POINT surface_point, LRESULT* hit);
 
 // System colours (system_colours.cpp): their brushes made, and the drawing services told what a

@@ -37,6 +37,8 @@ struct top_level_state {
     gdi::surface pixels;
     gdi::region dirty;       // surface coordinates
     bool registered = false; // known to the display backend
+    // Being moved or sized to where the desktop already put it: the backend is not told again.
+    const RECT* placed_by_display = nullptr;
     bool iconic = false;
     HWND focus = nullptr; // the child that had the keyboard when the window lost it
 };

@@ -175,7 +175,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
     const bool sized = (r.right - r.left) != (old_rect.right - old_rect.left) ||
                        (r.bottom - r.top) != (old_rect.bottom - old_rect.top);
 
-    if (w->top_level && (moved || sized) && w->top_level->registered)
+    const RECT* told = w->top_level ? w->top_level->placed_by_display : nullptr;
+    const bool as_told = told != nullptr && told->left == r.left && told->top == r.top && told->right == r.right &&
+                         told->bottom == r.bottom;
+    if (w->top_level && (moved || sized) && w->top_level->registered && !as_told)
         if (display::backend* b = display::current()) b->move_window(backend_id(w), w->rect);
 
     send(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
@@ -194,6 +197,16 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
     if ((pos.flags & SWP_SHOWWINDOW) != 0) ShowWindow(hwnd, SW_SHOWNA);
     if ((pos.flags & SWP_HIDEWINDOW) != 0) ShowWindow(hwnd, SW_HIDE);
     return TRUE;
+}
+
+void user::place_from_display(window* top, const RECT& r) {
+    const RECT& now = top->rect;
+    if (now.left == r.left && now.top == r.top && now.right == r.right && now.bottom == r.bottom) return;
+    const HWND h = top->handle;
+    top->top_level->placed_by_display = &r;
+    SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (window* still = find_window(h); still != nullptr && still->top_level)
+        still->top_level->placed_by_display = nullptr;
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {

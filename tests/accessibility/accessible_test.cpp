@@ -210,6 +210,23 @@ TEST_F(NoticeTree, TheMessagesLinesAreWhereItsGlyphsAreDrawn) {
          }});
 }
 
+// The desktop moves the dialog (a title bar dragged, another program's move): the extents on the
+// screen follow it, and those within the dialog stay.
+TEST_F(NoticeTree, ExtentsFollowADialogTheDesktopMoved) {
+    const INT_PTR result = run({[&](HWND dialog) {
+                                    screen->place_from_outside(id_of(dialog), {0, 0, 450, 284});
+                                },
+                                [&](HWND dialog) {
+                                    EXPECT_EQ(extents_of(dialog, coords::screen), (extents{0, 0, 450, 284}));
+                                    const std::vector<HWND> kids = children_of(dialog);
+                                    ASSERT_EQ(kids.size(), 2u);
+                                    EXPECT_EQ(extents_of(kids[0], coords::screen), (extents{186, 254, 78, 24}));
+                                    EXPECT_EQ(extents_of(kids[0], coords::window), (extents{186, 254, 78, 24}));
+                                    screen->press_key(id_of(dialog), VK_ESCAPE, 0x1B);
+                                }});
+    EXPECT_EQ(result, IDCANCEL);
+}
+
 // The default button's black frame lies exactly on its extents, at 96 and at 192 dots per inch.
 class NoticeAtDpi : public NoticeTree, public ::testing::WithParamInterface<int> {
 protected:

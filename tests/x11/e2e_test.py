@@ -468,6 +468,27 @@ class EndToEnd(unittest.TestCase):
                 probe.ask("key Escape")
                 self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), self.expect["closing"].get("Escape"))
 
+    def test_a_window_enlarged_by_another_program_paints_its_new_area(self):
+        if self.wm != "none":
+            self.skipTest("without a window manager another program's request is carried out as asked")
+        # The root in a colour no program here draws: any pixel of it in the window is the root
+        # showing through an area that was never painted.
+        root = 0xFF00FF
+        with self.session() as (server, probe):
+            probe.ask(f"root-colour {root:06x}")
+            run = self.start(server, probe)
+            self.ready(probe, run)
+            g = probe.ask(f"geometry {run.id}")
+            env = {"DISPLAY": server.display, "PATH": os.environ.get("PATH", "")}
+            subprocess.run(["xdotool", "windowsize", str(run.id), str(g["width"] + 150), str(g["height"] + 100)],
+                           env=env, check=True, timeout=10)
+            now = probe.ask(f"wait-placed {run.id} 10 {g['x']} {g['y']} {g['width']} {g['height']}")
+            self.assertEqual((now["width"], now["height"]), (g["width"] + 150, g["height"] + 100))
+            left = probe.ask(f"wait-without {run.id} {root:06x} 10")
+            self.assertTrue(left["ok"], f"{left['pixels']} pixels of the window show the root")
+            probe.ask("key Escape")
+            self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), self.expect["closing"].get("Escape"))
+
     def test_a_destroyed_window_is_asked_nothing_more(self):
         # The label gallery's blinking label draws twice a second, and goes on blinking while
         # the window is destroyed by another program. One run of the tests does this.

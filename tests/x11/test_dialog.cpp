@@ -150,6 +150,7 @@ int show() {
     }
     DeleteObject(font);
     user::end();
+    if (display::say_if_display_lost()) status = 1;
     display::install(nullptr);
     return status;
 }

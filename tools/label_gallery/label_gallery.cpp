@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
             code = run(snapshot, nullptr);
         }
         user::end();
+        if (display::say_if_display_lost()) code = 1;
         display::install(nullptr);
         return code;
     });

@@ -31,7 +31,20 @@ void headless_display::show_window(window_id id, bool visible) {
 
 void headless_display::move_window(window_id id, const RECT& frame) {
     note_request(id);
-    if (auto it = windows_.find(id); it != windows_.end()) it->second.traits.frame = frame;
+    if (auto it = windows_.find(id); it != windows_.end()) {
+        it->second.traits.frame = frame;
+        ++it->second.moves;
+    }
+}
+
+void headless_display::place_from_outside(window_id w, const RECT& frame) {
+    if (auto it = windows_.find(w); it != windows_.end()) it->second.traits.frame = frame;
+    event e{event::type::placed, w};
+    e.x = frame.left;
+    e.y = frame.top;
+    e.width = frame.right - frame.left;
+    e.height = frame.bottom - frame.top;
+    inject(e);
 }
 
 void headless_display::set_title(window_id id, const std::string& title) {

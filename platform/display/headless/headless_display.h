@@ -26,6 +26,7 @@ public:
         cursor_shape cursor = cursor_shape::arrow;
         gdi::surface shown; // what the user sees: the presented pixels
         int presents = 0;
+        int moves = 0; // move_window calls
     };
 
     headless_display() : headless_display(options{}) {}
@@ -56,6 +57,9 @@ public:
     // Left button down and up at the same place, after moving there.
     void click(window_id w, int x, int y);
     void request_close(window_id w) { inject({event::type::close_request, w}); }
+    // The desktop moves or sizes the window to `frame` (its client area on the screen), as a window
+    // manager or another program does.
+    void place_from_outside(window_id w, const RECT& frame);
     // Another program destroys the window: it is gone from the screen at once, and the program
     // hears of it as its next input.
     void destroy_from_outside(window_id w);

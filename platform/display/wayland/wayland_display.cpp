@@ -50,6 +50,7 @@ public:
     std::optional<event> wait_event(std::optional<clock::time_point> deadline) override;
     std::optional<event> poll_event() override;
 
+    bool lost() const override { return lost_; }
     void add_wait_source(wait_source* source) override { sources_.add(source); }
     void remove_wait_source(wait_source* source) override { sources_.remove(source); }
 
@@ -143,7 +144,7 @@ void wayland_display::note_loss() {
     lost_ = true;
     s_->queue.clear();
     // A protocol error is a fault of ours, worth its line; a compositor that went away is said by
-    // the window manager.
+    // the program's entry, once its loops have ended.
     if (wl_display_get_error(s_->display) == EPROTO) {
         const wl_interface* interface = nullptr;
         std::uint32_t id = 0;

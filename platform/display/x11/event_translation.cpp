@@ -4,6 +4,8 @@
 #include "platform/display/x11/x11_state.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 namespace display::x11 {
 
@@ -169,6 +171,45 @@ void on_destroy(x11_state& s, const xcb_destroy_notify_event_t* e) {
     s.windows.erase(e->window);
 }
 
+void on_reparent(x11_state& s, const xcb_reparent_notify_event_t* e) {
+    if (x11_window* w = s.find(e->window)) w->parent = e->parent;
+}
+
+// Where the window's client area is on the screen. While the window is the root's child, the
+// event says so. Inside a window manager's frame the server's event gives it within the frame, and
+// the window manager's own (sent) notice is not to be trusted with it: icewm's, as it takes in a
+// window of static gravity, names a place 19 pixels below where the window is. The server is asked.
+std::optional<POINT> screen_position(x11_state& s, const x11_window& w, const xcb_configure_notify_event_t* e) {
+    if (w.parent == s.conn->root()) return POINT{e->x, e->y};
+    connection& c = *s.conn;
+    xcb_generic_error_t* error = nullptr;
+    reply<xcb_translate_coordinates_reply_t> r(
+        xcb_translate_coordinates_reply(c.get(), xcb_translate_coordinates(c.get(), w.xid, c.root(), 0, 0), &error));
+    std::free(error); // destroyed meanwhile: its DestroyNotify follows
+    if (!r) return std::nullopt;
+    return POINT{r->dst_x, r->dst_y};
+}
+
+void on_configure(x11_state& s, const xcb_configure_notify_event_t* e) {
+    x11_window* w = s.find(e->window);
+    if (w == nullptr || e->event != e->window) return;
+    RECT placed = w->placed;
+    if (const auto at = screen_position(s, *w, e)) placed = {at->x, at->y, at->x, at->y};
+    placed.right = placed.left + e->width;
+    placed.bottom = placed.top + e->height;
+    const RECT& was = w->placed;
+    if (placed.left == was.left && placed.top == was.top && placed.right == was.right && placed.bottom == was.bottom)
+        return;
+    w->placed = placed;
+    w->traits.frame = placed;
+    event out{event::type::placed, w->id};
+    out.x = placed.left;
+    out.y = placed.top;
+    out.width = e->width;
+    out.height = e->height;
+    s.push(out);
+}
+
 void on_client_message(x11_state& s, const xcb_client_message_event_t* e) {
     x11_window* w = s.find(e->window);
     connection& c = *s.conn;
@@ -224,7 +265,9 @@ void translate_event(x11_state& s, const xcb_generic_event_t* e) {
     case XCB_DESTROY_NOTIFY: return on_destroy(s, reinterpret_cast<const xcb_destroy_notify_event_t*>(e));
     case XCB_PROPERTY_NOTIFY: return on_property(s, reinterpret_cast<const xcb_property_notify_event_t*>(e));
     case XCB_CLIENT_MESSAGE: return on_client_message(s, reinterpret_cast<const xcb_client_message_event_t*>(e));
-    default: return; // configure, reparent, mapping changes (XKB reports those): nothing to do
+    case XCB_REPARENT_NOTIFY: return on_reparent(s, reinterpret_cast<const xcb_reparent_notify_event_t*>(e));
+    case XCB_CONFIGURE_NOTIFY: return on_configure(s, reinterpret_cast<const xcb_configure_notify_event_t*>(e));
+    default: return; // mapping changes (XKB reports those): nothing to do
     }
 }
 

@@ -66,6 +66,7 @@ public:
     std::optional<event> wait_event(std::optional<clock::time_point> deadline) override;
     std::optional<event> poll_event() override;
 
+    bool lost() const override { return lost_; }
     std::optional<std::string> accessibility_bus() override { return read_accessibility_bus(*s_.conn); }
     void add_wait_source(wait_source* source) override { sources_.add(source); }
     void remove_wait_source(wait_source* source) override { sources_.remove(source); }
@@ -105,6 +106,8 @@ void x11_display::create_window(window_id id, const window_traits& traits) {
     w.id = id;
     w.xid = xid;
     w.traits = traits;
+    w.parent = c.root();
+    w.placed = traits.frame;
     w.pixels = std::make_unique<presenter>(c, xid, s_.format, s_.shm, width, height);
     if (started_) show_cursor(w);
 }
@@ -149,6 +152,7 @@ void x11_display::move_window(window_id id, const RECT& frame) {
     x11_window* w = s_.find_id(id);
     if (w == nullptr) return;
     w->traits.frame = frame;
+    w->placed = frame;
     // Once framed, a window manager places the frame where the window is asked to go.
     const frame_extents around = w->framed ? read_frame_extents(*s_.conn, w->xid) : frame_extents{};
     // The limits first: a window manager refuses a size outside the old ones.

@@ -32,6 +32,8 @@ struct x11_window {
     bool unmapped_by_desktop = false; // unmapped while the program wanted it shown
     bool minimized = false;           // as last reported
     bool focused = false;
+    xcb_window_t parent = XCB_NONE; // the root, or the window manager's frame around it
+    RECT placed{};                  // where it is as the program last knew it (client area, screen)
     cursor_shape cursor = cursor_shape::arrow;
     bool cursor_shown = false;         // `cursor` is set on the window
     std::unique_ptr<presenter> pixels; // puts the program's frames into the window

@@ -217,6 +217,9 @@ private:
     std::string cmd_flood(std::istringstream& args);
     std::string cmd_remap(std::istringstream& args);
     std::string cmd_ping_flood(std::istringstream& args);
+    std::string cmd_root_colour(std::istringstream& args);
+    std::string cmd_wait_without(std::istringstream& args);
+    std::string cmd_wait_placed(std::istringstream& args);
     std::string cmd_close(std::istringstream& args);
     std::string cmd_cover(std::istringstream& args);
     std::string cmd_delete(std::istringstream& args);
@@ -599,6 +602,50 @@ std::string probe::cmd_ping_flood(std::istringstream& args) {
            ", \"seconds\": " + std::to_string(monotonic_now() - start) + "}";
 }
 
+// root-colour RRGGBB: the root's background becomes that colour (a 24-bit screen's pixel), so
+// that what shows through an unpainted window can be told from anything a program draws.
+std::string probe::cmd_root_colour(std::istringstream& args) {
+    std::uint32_t colour = 0;
+    args >> std::hex >> colour >> std::dec;
+    xcb_change_window_attributes(c_, root(), XCB_CW_BACK_PIXEL, &colour);
+    xcb_clear_area(c_, 0, root(), 0, 0, 0, 0);
+    sync();
+    return R"({"set": true})";
+}
+
+// wait-placed WINDOW TIMEOUT X Y WIDTH HEIGHT: waits until the window is anywhere else than there
+// (its place on the root, its size), as a window manager moves or sizes it; answers its geometry.
+std::string probe::cmd_wait_placed(std::istringstream& args) {
+    xcb_window_t w = 0;
+    double timeout = 5;
+    int x = 0, y = 0, width = 0, height = 0;
+    args >> w >> timeout >> x >> y >> width >> height;
+    wait_until(timeout, [&] {
+        reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr));
+        reply<xcb_translate_coordinates_reply_t> t(
+            xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, root(), 0, 0), nullptr));
+        return !g || !t || t->dst_x != x || t->dst_y != y || g->width != width || g->height != height;
+    });
+    return geometry_json(w);
+}
+
+// wait-without WINDOW RRGGBB TIMEOUT: waits until no pixel of the window has that colour; answers
+// with how many still had it at the end.
+std::string probe::cmd_wait_without(std::istringstream& args) {
+    xcb_window_t w = 0;
+    std::uint32_t colour = 0;
+    double timeout = 5;
+    args >> w >> std::hex >> colour >> std::dec >> timeout;
+    long count = -1;
+    const bool ok = wait_until(timeout, [&] {
+        int width = 0, height = 0;
+        const auto p = pixels(w, width, height);
+        count = p ? std::count(p->begin(), p->end(), colour) : -1;
+        return count == 0;
+    });
+    return std::string("{\"ok\": ") + (ok ? "true" : "false") + ", \"pixels\": " + std::to_string(count) + "}";
+}
+
 std::string probe::cmd_ping(std::istringstream& args) {
     xcb_window_t w = 0;
     double timeout = 5;
@@ -780,6 +827,9 @@ std::string probe::run(const std::string& line) {
         if (cmd == "flood") return cmd_flood(args);
         if (cmd == "remap") return cmd_remap(args);
         if (cmd == "ping-flood") return cmd_ping_flood(args);
+        if (cmd == "root-colour") return cmd_root_colour(args);
+        if (cmd == "wait-without") return cmd_wait_without(args);
+        if (cmd == "wait-placed") return cmd_wait_placed(args);
         if (cmd == "close") return cmd_close(args);
         if (cmd == "cover") return cmd_cover(args);
         if (cmd == "delete") return cmd_delete(args);
