@@ -26,11 +26,12 @@ void set_state(HWND hwnd, LONG_PTR bits, bool on) {
     const LONG_PTR now = on ? (old | bits) : (old & ~bits);
     if (now == old) return;
     SetWindowLongPtr(hwnd, state_slot, now);
-    // Only what shows needs a repaint, and at once: a press must be seen while it lasts.
-    if (((old ^ now) & (pushed | focused)) != 0) {
-        InvalidateRect(hwnd, nullptr, TRUE);
-        UpdateWindow(hwnd);
-    }
+    // Only what shows needs a repaint. A press is painted at once, as it must be seen while it
+    // lasts; the focus waits for its turn. Painted at once, it would also take what the button owes
+    // of a pass its parent has begun (a window restored as the keyboard comes back) before the
+    // earlier sibling beneath it paints, and that sibling would then paint over it.
+    if (((old ^ now) & (pushed | focused)) != 0) InvalidateRect(hwnd, nullptr, TRUE);
+    if (((old ^ now) & pushed) != 0) UpdateWindow(hwnd);
     if (((old ^ now) & pushed) != 0) NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd, OBJID_CLIENT, CHILDID_SELF);
 }
 

@@ -3,7 +3,8 @@
 the window manager does to the notice's window reaches the program. Enlarged by the window manager
 (another program's resize request carried out, a maximise), the whole window shows the program's
 pixels and none of the root's; moved, the extents screen readers get (pyatspi on a private
-accessibility bus, as in tests/accessibility) are the window's new place.
+accessibility bus, as in tests/accessibility) are the window's new place; minimised and restored
+200 times under fluxbox, it comes back with every pixel each time.
 
     desktop_changes_e2e_test.py --notice PATH --probe PATH --wm fluxbox|icewm"""
 
@@ -110,6 +111,25 @@ class WindowManager(unittest.TestCase):
                 self.assertEqual(dialog["screen"], [g["x"], g["y"], g["width"], g["height"]])
                 button = [c for c in dialog["children"] if c["name"] == "Next >"][0]
                 self.assertEqual(button["screen"], [g["x"] + 186, g["y"] + 254, 78, 24])
+        self.assertEndsWhenClosed(proc, g)
+
+    def test_minimised_and_restored_again_and_again_it_comes_back_whole(self):
+        if CONFIG["wm"] != "fluxbox":
+            self.skipTest("fluxbox's restores are where the window came back without its button")
+        snapshot = os.path.join(self.scratch, "expected.png")
+        subprocess.run([os.path.join(os.path.dirname(CONFIG["notice"]), "notice-snapshot"), snapshot], check=True,
+                       capture_output=True, timeout=60)
+        proc, g = self.start(self.env)
+        w = g["window"]
+        self.assertTrue(self.probe.ask(f"frame {w} {snapshot} {WAIT}")["match"], "not shown whole at first")
+        for cycle in range(200):
+            self.probe.ask(f"iconify {w}")
+            self.assertTrue(self.probe.ask(f"wait-unmapped {w} {WAIT}")["ok"], f"cycle {cycle}: not minimised")
+            self.probe.ask(f"activate {w}")
+            self.assertTrue(self.probe.ask(f"wait-mapped {w} {WAIT}")["ok"], f"cycle {cycle}: not restored")
+            # Waits on the window's Damage events until it shows the picture, or for a while.
+            shown = self.probe.ask(f"frame {w} {snapshot} 2")
+            self.assertTrue(shown["match"], f"cycle {cycle}: {shown.get('difference')}")
         self.assertEndsWhenClosed(proc, g)
 
 
