@@ -209,12 +209,7 @@ int DrawText(HDC hdc, LPCSTR text, int length, LPRECT rect, UINT format) {
 }
 
 std::vector<gdi::placed_line> gdi::lay_out_text(HFONT font, std::string_view text, const RECT& rect, UINT format) {
-    // A context of its own, so that the font is found exactly as DrawText finds the one selected.
-    HDC dc = CreateCompatibleDC(nullptr);
-    if (dc == nullptr) return {};
-    if (font != nullptr) SelectObject(dc, font);
-    const dc_object* object = find_dc(dc);
-    const auto selected = object != nullptr ? selected_font(*object) : std::nullopt;
+    const auto selected = font_for(font);
     std::vector<placed_line> out;
     if (selected) {
         const font_instance& inst = selected->instance;
@@ -235,6 +230,5 @@ std::vector<gdi::placed_line> gdi::lay_out_text(HFONT font, std::string_view tex
             y += height;
         }
     }
-    DeleteDC(dc);
     return out;
 }

@@ -54,5 +54,8 @@ struct text_font {
     const font_instance& instance;
 };
 std::optional<text_font> selected_font(const dc_object& dc);
+// The font a context draws with once `font` is selected into it: the system font where `font`
+// names none. For laying text out as it would be drawn, without a context.
+std::optional<text_font> font_for(HFONT font);
 
 } // namespace gdi

@@ -363,8 +363,10 @@ std::shared_ptr<const font_instance> resolve_font(const LOGFONT& lf) {
     return cache.get(make_request(lf));
 }
 
-std::optional<text_font> selected_font(const dc_object& dc) {
-    font_object* f = find_font(dc.font);
+std::optional<text_font> selected_font(const dc_object& dc) { return font_for(dc.font); }
+
+std::optional<text_font> font_for(HFONT font) {
+    font_object* f = find_font(font);
     if (f == nullptr) f = find_font(stock_object(SYSTEM_FONT));
     if (f == nullptr) return std::nullopt;
     if (!f->instance) f->instance = resolve_font(f->log);

@@ -65,12 +65,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length) {
 }
 
 std::vector<gdi::run_char> gdi::lay_out_run(HFONT font, std::string_view text, POINT reference, UINT align) {
-    // A context of its own, so that the font is found exactly as TextOut finds the one selected.
-    HDC hdc = CreateCompatibleDC(nullptr);
-    if (hdc == nullptr) return {};
-    if (font != nullptr) SelectObject(hdc, font);
-    const dc_object* object = find_dc(hdc);
-    const auto selected = object != nullptr ? selected_font(*object) : std::nullopt;
+    const auto selected = font_for(font);
     std::vector<run_char> out;
     if (selected) {
         const font_instance& inst = selected->instance;
@@ -91,6 +86,5 @@ std::vector<gdi::run_char> gdi::lay_out_run(HFONT font, std::string_view text, P
             pen += advance;
         }
     }
-    DeleteDC(hdc);
     return out;
 }

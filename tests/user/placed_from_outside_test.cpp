@@ -42,8 +42,8 @@ TEST_F(PlacedFromOutside, TheWindowFollowsWithItsMessagesAndPaintsItsNewArea) {
             << c.what;
         const auto moved = last(top, WM_MOVE), sized = last(top, WM_SIZE);
         ASSERT_TRUE(moved && sized) << c.what;
-        EXPECT_EQ(moved->lparam, MAKELPARAM(c.to.left, c.to.top)) << c.what;
-        EXPECT_EQ(sized->lparam, MAKELPARAM(width, height)) << c.what;
+        EXPECT_EQ(moved->lparam, MAKELPARAM(static_cast<WORD>(c.to.left), static_cast<WORD>(c.to.top))) << c.what;
+        EXPECT_EQ(sized->lparam, MAKELPARAM(static_cast<WORD>(width), static_cast<WORD>(height))) << c.what;
         // Every pixel of the area it has now was painted with the class's brush (a surface made
         // afresh is black).
         const auto* state = screen->window(id_of(top));
