@@ -84,6 +84,8 @@ std::optional<event> headless_display::poll_event() {
     if (queue_.empty()) return std::nullopt;
     event e = queue_.front();
     queue_.pop_front();
+    // As a real display, it stays gone once it has said so.
+    if (e.kind == event::type::connection_lost) lost_ = true;
     return e;
 }
 

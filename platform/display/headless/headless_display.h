@@ -47,6 +47,7 @@ public:
     clock::time_point now() const override { return now_; }
     std::optional<event> wait_event(std::optional<clock::time_point> deadline) override;
     std::optional<event> poll_event() override;
+    bool lost() const override { return lost_; }
 
     // ---- The test's side ----
     void inject(const event& e) { queue_.push_back(e); }
@@ -90,6 +91,7 @@ private:
     std::vector<window_id> destroyed_from_outside_;
     int requests_about_destroyed_ = 0;
     int quiet_idles_ = 0;
+    bool lost_ = false;
     int presents_at_quiet_idle_ = 0;
 };
 

@@ -1,0 +1,136 @@
+// display-contract-client: one top-level window shown through the backend interface alone, with
+// nothing of the window manager above it, so that what the contract tests see is the backend's
+// doing. It shows a pattern in which every pixel differs from its neighbours, writes the pattern
+// to PATTERN.png for the test to compare the screen with, and reports on stdout, one line each,
+// what reaches it: "ready DPI", "key VK CHARACTER MODIFIERS", "button N X Y", "close". A close
+// request ends it with status 0; a display that goes away ends it with one line on stderr and 1.
+//
+//   display-contract-client PATTERN.png              the desktop's display, as the programs choose it
+//   display-contract-client PATTERN.png --headless DPI
+//
+// On the headless display the test gives the input on stdin, one line for each wait: "key VK
+// CHARACTER [MODIFIERS]", "click X Y", "close", "vanish" (the display goes away), "window" (says
+// "window WIDTH HEIGHT TITLE" as the display keeps them) or "shot PATH" (writes what it shows).
+#include "platform/display/backend.h"
+#include "platform/display/desktop_display.h"
+#include "platform/display/headless/headless_display.h"
+#include "platform/gdi/png_writer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr int width = 160;
+constexpr int height = 96;
+constexpr display::window_id window = 1;
+// Not ASCII, so that a title passed on as bytes of another encoding would show.
+const char* const title = "Contract \xE2\x80\x93 d\xC3\xA9j\xC3\xA0 vu";
+
+gdi::surface pattern() {
+    gdi::surface s(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            s.row(y)[x] = (static_cast<gdi::pixel>(x * 37 + y) & 0xFF) << 16 |
+                          (static_cast<gdi::pixel>(y * 53 + x * 3) & 0xFF) << 8 |
+                          (static_cast<gdi::pixel>((x ^ y) * 11) & 0xFF);
+    return s;
+}
+
+// A question answered is input too: without an event the display would take two such waits in a
+// row for a program that waits for input that never comes. The client ignores pointer moves.
+void answered(display::headless_display& d) {
+    std::fflush(stdout);
+    d.inject({display::event::type::mouse_move, window});
+}
+
+// One line of the test's input for the headless display.
+void headless_input(display::headless_display& d) {
+    std::string line;
+    if (!std::getline(std::cin, line)) std::exit(2);
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    if (verb == "key") {
+        unsigned vk = 0, character = 0, modifiers = 0;
+        in >> vk >> character >> modifiers;
+        d.press_key(window, vk, static_cast<char>(character), static_cast<display::modifier>(modifiers));
+    } else if (verb == "click") {
+        int x = 0, y = 0;
+        in >> x >> y;
+        d.click(window, x, y);
+    } else if (verb == "close") {
+        d.request_close(window);
+    } else if (verb == "vanish") {
+        d.inject({display::event::type::connection_lost});
+    } else if (verb == "window") {
+        // What the display keeps of the window: the size of its pixels and its title.
+        const auto* w = d.window(window);
+        if (w != nullptr)
+            std::printf("window %d %d %s\n", w->shown.width(), w->shown.height(), w->traits.title.c_str());
+        else std::printf("window none\n");
+        answered(d);
+    } else if (verb == "shot") {
+        std::string path;
+        in >> path;
+        const auto* w = d.window(window);
+        std::printf("shot %s\n", w != nullptr && gdi::write_png(w->shown, path) ? "written" : "failed");
+        answered(d);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 && !(argc == 4 && std::string(argv[2]) == "--headless")) {
+        std::fprintf(stderr, "usage: %s PATTERN.png [--headless DPI]\n", argv[0]);
+        return 2;
+    }
+    const gdi::surface shown = pattern();
+    if (!gdi::write_png(shown, argv[1])) return 2;
+    if (argc == 4) {
+        display::headless_display::options o;
+        o.dpi = std::atoi(argv[3]);
+        auto headless = std::make_unique<display::headless_display>(o);
+        headless->on_idle = headless_input;
+        display::install(std::move(headless));
+    } else if (!display::install_desktop_display()) {
+        return 1;
+    }
+    display::backend& d = *display::current();
+    std::printf("ready %d\n", d.dpi());
+    std::fflush(stdout);
+
+    display::window_traits traits;
+    traits.frame = {100, 100, 100 + width, 100 + height};
+    traits.title = title;
+    traits.fixed_size = true;
+    d.create_window(window, traits);
+    d.show_window(window, true);
+    d.present(window, shown, gdi::region(RECT{0, 0, width, height}));
+    d.activate(window);
+
+    for (;;) {
+        const auto e = d.wait_event(std::nullopt);
+        if (!e) continue;
+        using type = display::event::type;
+        switch (e->kind) {
+        case type::key_down:
+            std::printf("key %u %u %u\n", e->virtual_key, static_cast<unsigned char>(e->character),
+                        static_cast<unsigned>(e->modifiers));
+            break;
+        case type::button_down: std::printf("button %d %d %d\n", e->button, e->x, e->y); break;
+        case type::close_request:
+            std::printf("close\n");
+            d.destroy_window(window);
+            return 0;
+        case type::connection_lost: display::say_if_display_lost(); return 1;
+        default: break;
+        }
+        std::fflush(stdout);
+    }
+}
