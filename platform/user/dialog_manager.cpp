@@ -320,16 +320,24 @@ LONG GetDialogBaseUnits() {
     return static_cast<LONG>(MAKELPARAM(static_cast<WORD>(units.cx), static_cast<WORD>(units.cy)));
 }
 
+// The walk goes from the control in the children's order, round the end, to the first tab stop;
+// the control need not be one itself (a label the mouse focused). Without a control among the
+// children it starts before the first child (after the last, going back).
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
-    std::vector<HWND> stops;
+    std::vector<HWND> children;
     for (HWND child = GetWindow(dialog, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
-        if ((GetWindowLong(child, GWL_STYLE) & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE))
-            stops.push_back(child);
-    if (stops.empty()) return nullptr;
-    const auto it = std::find(stops.begin(), stops.end(), control);
-    if (it == stops.end()) return previous ? stops.back() : stops.front();
-    const auto index = static_cast<std::size_t>(it - stops.begin());
-    return previous ? stops[(index + stops.size() - 1) % stops.size()] : stops[(index + 1) % stops.size()];
+        children.push_back(child);
+    if (children.empty()) return nullptr;
+    const std::size_t count = children.size();
+    const auto it = std::find(children.begin(), children.end(), control);
+    std::size_t at =
+        it != children.end() ? static_cast<std::size_t>(it - children.begin()) : (previous ? 0 : count - 1);
+    for (std::size_t step = 0; step < count; ++step) {
+        at = previous ? (at + count - 1) % count : (at + 1) % count;
+        const LONG style = GetWindowLong(children[at], GWL_STYLE);
+        if ((style & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) == (WS_TABSTOP | WS_VISIBLE)) return children[at];
+    }
+    return nullptr;
 }
 
 BOOL SetDlgItemText(HWND dialog, int id, LPCSTR text) { return SetWindowText(GetDlgItem(dialog, id), text); }

@@ -23,7 +23,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "x11"))
-from a11y_desktop import Desktop, Reader  # noqa: E402
+from a11y_desktop import Desktop, Reader, start_program  # noqa: E402
 from x11_session import session  # noqa: E402
 
 CONFIG = {}
@@ -128,14 +128,7 @@ class ScreenReader(unittest.TestCase):
     def start_notice(self):
         """The notice, once Orca has read it; and how many utterances there were then."""
         before = len(self.orca.speech())
-        proc = subprocess.Popen([CONFIG["notice"]], env=self.desktop.env, cwd=self.scratch,
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-
-        def finish():
-            if proc.poll() is None:
-                proc.kill()
-            proc.communicate()
-        self.addCleanup(finish)
+        proc = start_program(self, CONFIG["notice"], self.desktop.env, self.scratch)
         self.probe.ask(f"window {proc.pid} 10")
         said = self.orca.wait_for(before, "Next > push button")
         self.assertIn("Warning dialog", " ".join(said))
@@ -218,14 +211,7 @@ class ScreenReader(unittest.TestCase):
         os.chmod(opener, 0o755)
         env = dict(self.desktop.env, PATH=bin_dir + os.pathsep + self.desktop.env.get("PATH", ""))
         before = len(self.orca.speech())
-        proc = subprocess.Popen([CONFIG["gallery"]], env=env, cwd=self.scratch, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.PIPE, text=True)
-
-        def finish():
-            if proc.poll() is None:
-                proc.kill()
-            proc.communicate()
-        self.addCleanup(finish)
+        proc = start_program(self, CONFIG["gallery"], env, self.scratch)
         self.probe.ask(f"window {proc.pid} 10")
         self.orca.wait_for(before, "Styled label gallery")
         # Tab goes from link to link in the order they were made, and round again.

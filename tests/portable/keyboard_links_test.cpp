@@ -121,6 +121,28 @@ TEST_F(KeyboardLinks, TabWalksTheLinksThatAreTabStopsAndComesRoundAgain) {
     EXPECT_TRUE(made->frame.notified.empty());
 }
 
+TEST_F(KeyboardLinks, TabFromAControlThatIsNoTabStopGoesOnFromWhereItIs) {
+    // The walk starts at the control, in the order the children were made, not at the first stop.
+    const struct {
+        const char* name;
+        HWND from;
+        BOOL previous;
+        HWND expected;
+    } cases[] = {
+        {"after the plain label", made->plain_label, FALSE, made->second_link},
+        {"before the plain label", made->plain_label, TRUE, made->first_link},
+        {"after the last child, round to the first", made->untabbed_link, FALSE, made->first_link},
+        {"before the last child", made->untabbed_link, TRUE, made->second_link},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetNextDlgTabItem(top, c.from, c.previous), c.expected);
+    }
+    SetFocus(made->plain_label);
+    press(VK_TAB);
+    EXPECT_EQ(GetFocus(), made->second_link.GetSafeHwnd());
+}
+
 TEST_F(KeyboardLinks, ReturnAndSpaceFollowTheFocusedLinkOncePerPress) {
     press(VK_TAB);
     press(VK_TAB);
