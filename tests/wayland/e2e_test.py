@@ -201,12 +201,16 @@ class Activation(unittest.TestCase):
         self.sway.swaymsg('[app_id="holder"]', "focus")
 
     def test_with_a_launchers_token_it_asks_for_and_gets_the_focus(self):
-        notice = Notice(self.sway, {"XDG_ACTIVATION_TOKEN": self.sway.activation_token()})
-        self.addCleanup(notice.stop)
-        self.assertIsNotNone(self.sway.wait_for_view("notice"), "the notice did not get the focus")
-        self.sway.do("key Escape")
-        status, err = notice.wait()
-        self.assertEqual((status, err), (0, ""))
+        # Launchers that start X11 programs too may pass the token as the startup id.
+        for variable in ("XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"):
+            with self.subTest(variable):
+                notice = Notice(self.sway, {variable: self.sway.activation_token()})
+                self.addCleanup(notice.stop)
+                self.assertIsNotNone(self.sway.wait_for_view("notice"), "the notice did not get the focus")
+                self.sway.do("key Escape")
+                status, err = notice.wait()
+                self.assertEqual((status, err), (0, ""))
+                self.sway.swaymsg('[app_id="holder"]', "focus")
 
     def test_without_a_token_sway_gave_it_stays_without_the_focus(self):
         for name, token in {"no token": None, "an empty one": "", "one sway never gave": "0123456789abcdef"}.items():

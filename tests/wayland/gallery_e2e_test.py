@@ -100,19 +100,19 @@ class Gallery(unittest.TestCase):
         cls.scratch = tempfile.mkdtemp(prefix="wayland-gallery-e2e-")
         make_cursor_theme(os.path.join(cls.scratch, "icons"))
         # The desktop's opener, as ShellExecute finds it: first in PATH, it writes each argument
-        # on a line of its own to a file, and the activation token it was left, and ends.
+        # on a line of its own to a file, and the activation token and startup id it was left, and ends.
         opener_dir = os.path.join(cls.scratch, "opener")
         os.makedirs(opener_dir)
         cls.opened = os.path.join(cls.scratch, "opened")
         opener = os.path.join(opener_dir, "xdg-open")
         with open(opener, "w") as f:
-            f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" "token: ${{XDG_ACTIVATION_TOKEN-none}}" >> "{cls.opened}.part" && mv "{cls.opened}.part" "{cls.opened}"\n')
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$@" "token: ${{XDG_ACTIVATION_TOKEN-none}}" "startup id: ${{DESKTOP_STARTUP_ID-none}}" >> "{cls.opened}.part" && mv "{cls.opened}.part" "{cls.opened}"\n')
         os.chmod(opener, 0o755)
         cls.sway = Sway(ARGS.input)
         env = dict(cls.sway.env)
         env.update({"PATH": opener_dir + ":" + env["PATH"], "XCURSOR_PATH": os.path.join(cls.scratch, "icons"),
                     "XCURSOR_THEME": "probe", "XCURSOR_SIZE": str(CURSOR_SIDE),
-                    "XDG_ACTIVATION_TOKEN": cls.sway.activation_token()})
+                    "XDG_ACTIVATION_TOKEN": cls.sway.activation_token(), "DESKTOP_STARTUP_ID": "launcher-1_TIME2"})
         for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if key in os.environ:
                 env[key] = os.environ[key]
@@ -200,7 +200,7 @@ class Gallery(unittest.TestCase):
         self.assertTrue(os.path.exists(self.opened), "the opener did not run")
         with open(self.opened) as f:
             # The launcher's token was the gallery's, for its own window: the opener has none.
-            self.assertEqual(f.read(), "https://www.example.com/\ntoken: none\n")
+            self.assertEqual(f.read(), "https://www.example.com/\ntoken: none\nstartup id: none\n")
         self.sway.do("move 1023 767")
         self.assertIsNone(self.proc.poll(), "the gallery ended")
 

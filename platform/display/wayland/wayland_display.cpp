@@ -281,8 +281,13 @@ std::unique_ptr<backend> connect_wayland(std::string& error) {
     }
     for (const auto& out : s->outputs) s->scale = std::max(s->scale, out->scale);
     // The token is this program's alone: the opener a link starts, say, must not come up with it.
-    if (auto token = activation_token_of(std::getenv("XDG_ACTIVATION_TOKEN"))) s->activation_token = *token;
-    ::unsetenv("XDG_ACTIVATION_TOKEN");
+    // Launchers that also start X11 programs pass it as the startup notification's id as well, and
+    // some only that way.
+    for (const char* variable : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        if (auto token = activation_token_of(std::getenv(variable)); token && s->activation_token.empty())
+            s->activation_token = *token;
+        ::unsetenv(variable);
+    }
     return std::make_unique<wayland_display>(std::move(s));
 }
 
