@@ -7,6 +7,7 @@
 //
 // Input: a stream of events, each a kind byte and the values its kind reads (little-endian).
 #include "fuzz/check.h"
+#include "fuzz/compositor_input.h"
 #include "platform/display/wayland/compositor_values.h"
 #include "platform/display/wayland/keyboard.h"
 #include "platform/display/wayland/wayland_state.h"
@@ -19,44 +20,14 @@
 #include <unistd.h>
 
 using namespace display;
+using fuzz::reader;
+using fuzz::us_keymap;
 using namespace display::wayland;
 
 namespace {
 
 clock::time_point virtual_now;
 clock::time_point read_virtual_clock() { return virtual_now; }
-
-const std::string& us_keymap() {
-    static const std::string text = [] {
-        xkb_context* ctx = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
-        const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
-        xkb_keymap* map = xkb_keymap_new_from_names(ctx, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
-        char* t = xkb_keymap_get_as_string(map, XKB_KEYMAP_FORMAT_TEXT_V1);
-        std::string s = t;
-        std::free(t);
-        xkb_keymap_unref(map);
-        xkb_context_unref(ctx);
-        return s;
-    }();
-    return text;
-}
-
-struct reader {
-    const std::uint8_t* data;
-    std::size_t left;
-    bool empty() const { return left == 0; }
-    std::uint8_t byte() {
-        if (left == 0) return 0;
-        --left;
-        return *data++;
-    }
-    std::uint32_t u32() {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(byte()) << (8 * i);
-        return v;
-    }
-    std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
-};
 
 void send_keymap(keyboard& k, reader& r, int& keymaps) {
     const std::uint8_t how = r.byte();

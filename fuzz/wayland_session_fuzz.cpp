@@ -12,13 +12,13 @@
 // Input: a byte that chooses the globals, their versions, then a stream of steps, each a kind
 // byte and the values its kind reads.
 #include "fuzz/check.h"
+#include "fuzz/compositor_input.h"
 #include "platform/display/wayland/wayland_display.h"
 
 #include <wayland-client.h>
 #include <xdg-activation-v1-client-protocol.h>
 #include <xdg-decoration-unstable-v1-client-protocol.h>
 #include <xdg-shell-client-protocol.h>
-#include <xkbcommon/xkbcommon.h>
 
 #include <array>
 #include <atomic>
@@ -41,52 +41,10 @@
 #include <vector>
 
 using namespace display;
+using fuzz::reader;
+using fuzz::us_keymap;
 
 namespace {
-
-struct reader {
-    const std::uint8_t* data;
-    std::size_t left;
-    bool empty() const { return left == 0; }
-    std::uint8_t byte() {
-        if (left == 0) return 0;
-        --left;
-        return *data++;
-    }
-    std::uint32_t u32() {
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(byte()) << (8 * i);
-        return v;
-    }
-    // A number a compositor might send: mostly the edges where faults live, else any.
-    std::uint32_t value() {
-        switch (byte() % 8) {
-        case 0: return 0;
-        case 1: return 1;
-        case 2: return static_cast<std::uint32_t>(-1);
-        case 3: return 0x80000000u;
-        case 4: return 0x7fffffffu;
-        case 5: return 100000;
-        case 6: return byte(); // small and positive
-        default: return u32();
-        }
-    }
-};
-
-const std::string& us_keymap() {
-    static const std::string text = [] {
-        xkb_context* ctx = xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES);
-        const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
-        xkb_keymap* map = xkb_keymap_new_from_names(ctx, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
-        char* t = xkb_keymap_get_as_string(map, XKB_KEYMAP_FORMAT_TEXT_V1);
-        std::string s = t;
-        std::free(t);
-        xkb_keymap_unref(map);
-        xkb_context_unref(ctx);
-        return s;
-    }();
-    return text;
-}
 
 // The globals a compositor may announce: the ones the backend binds, and one it does not know.
 struct global_kind {
