@@ -43,6 +43,11 @@ notice_test_packages=(
     # The Wayland end-to-end tests: a headless compositor, its control and screenshot tools, and
     # setpriv (util-linux) to run it as an unprivileged user.
     sway grim util-linux
+    # The same under GNOME's mutter: its session's PipeWire and WirePlumber for the screen cast the
+    # screenshots are taken from, GStreamer to take one frame of it as a PNG, and GLib's main loop
+    # for dbus-python, through which the test drives mutter's remote desktop.
+    mutter pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
+    gstreamer1.0-plugins-good python3-gi
 )
 
 # 32-bit Wine comes from the i386 architecture's packages; apt learns of them at its next update,
