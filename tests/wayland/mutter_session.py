@@ -140,9 +140,11 @@ class Mutter:
         if not nodes:
             raise RuntimeError("mutter's screen cast gave no PipeWire stream")
         self.node = nodes[0]
-        # Mutter makes the session's virtual keyboard on its first key, and that key is lost: a
-        # key of no effect goes first.
+        # Mutter makes the session's virtual keyboard on its first key, and that key is lost; its
+        # pointer likewise loses a press sent with its first motion. A key of no effect and a
+        # motion to the corner, away from where windows go, come first.
         self.key("Shift_L")
+        self.move(self.size[0] - 1, self.size[1] - 1)
 
     def key(self, name):
         keysym = dbus.UInt32(KEYSYMS[name])
