@@ -58,20 +58,32 @@ class UnderMutter(unittest.TestCase):
         self.addCleanup(stop)
         return proc
 
+    def look(self):
+        """frame-find's answer on a screenshot taken now."""
+        shot = os.path.join(self.scratch, "screen.png")
+        self.mutter.screenshot(shot)
+        out = subprocess.run([ARGS.find, self.expected, shot, "Warning"], capture_output=True, text=True)
+        found = json.loads(out.stdout)
+        self.assertNotIn("error", found)
+        return found
+
     def find(self):
         """The notice's window on the screen, once its client area is there and its frame is drawn
         as it must be (active: mutter gives a new window the focus), or the last look at it when
         the deadline passes. A generous deadline: the first frame of the cast can be older than
         the window."""
-        shot = os.path.join(self.scratch, "screen.png")
         deadline = time.monotonic() + 20
         while True:
-            self.mutter.screenshot(shot)
-            out = subprocess.run([ARGS.find, self.expected, shot, "Warning"], capture_output=True, text=True)
-            found = json.loads(out.stdout)
-            self.assertNotIn("error", found)
+            found = self.look()
             if found["found"] and not any(found["differing"].values()) or time.monotonic() > deadline:
                 return found
+
+    def assert_gone(self):
+        """Waits until the screen shows no notice: the next case must not find the last one's
+        window in a frame of the cast taken before it went."""
+        deadline = time.monotonic() + 20
+        while self.look()["found"]:
+            self.assertLess(time.monotonic(), deadline, "the notice ended, but its window stayed on the screen")
 
     def show(self):
         proc = self.start()
@@ -108,6 +120,7 @@ class UnderMutter(unittest.TestCase):
                 proc, found = self.show()
                 act(found)
                 self.assertEqual(self.ended(proc), (0, ""))
+                self.assert_gone()
                 self.mutter.move(1023, 767)
 
     def test_a_press_on_the_close_box_released_off_it_leaves_it_open(self):
