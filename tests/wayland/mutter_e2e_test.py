@@ -123,6 +123,24 @@ class UnderMutter(unittest.TestCase):
                 self.assert_gone()
                 self.mutter.move(1023, 767)
 
+    def test_a_drag_on_the_caption_moves_it(self):
+        proc, found = self.show()
+        x, y = found["window"][0] + 100, found["window"][1] + 10
+        self.mutter.move(x, y)
+        self.mutter.press(True)
+        # Mutter starts the move the window asks for by taking the keyboard from it, and the
+        # button, losing the focus, is drawn without its focus rectangle: the client area is no
+        # longer notice-snapshot's until the button is released.
+        deadline = time.monotonic() + 20
+        while self.look()["found"]:
+            self.assertLess(time.monotonic(), deadline, "the press on the caption started no move")
+        self.mutter.move(x + 150, y + 100)
+        self.mutter.press(False)
+        moved = self.find()
+        self.assertEqual(moved["window"][:2], [found["window"][0] + 150, found["window"][1] + 100], moved)
+        self.mutter.key("Escape")
+        self.assertEqual(self.ended(proc), (0, ""))
+
     def test_a_press_on_the_close_box_released_off_it_leaves_it_open(self):
         proc, found = self.show()
         box = found["close_box"]
