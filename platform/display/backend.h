@@ -129,6 +129,13 @@ public:
     virtual void set_cursor(window_id id, cursor_shape shape) = 0;
     // Shows `dirty` (surface coordinates) of the window's finished surface.
     virtual void present(window_id id, const gdi::surface& pixels, const gdi::region& dirty) = 0;
+    // The surface for the window's pixels, `width` x `height` and black: a display that can show
+    // memory of its own without a copy (X11's shared memory) makes it there, the others on the heap.
+    virtual gdi::surface make_surface(window_id, int width, int height) { return gdi::surface(width, height, 0); }
+    // The window manager is about to draw into the window's surface. A display that may still be
+    // reading what it was last given to show, straight from the surface, waits until it is done,
+    // and holds exposures back until the drawing is presented.
+    virtual void begin_drawing(window_id) {}
 
     virtual clock::time_point now() const = 0;
     // The next event, waiting until `deadline` at the latest (forever without one); nothing when

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace gdi {
@@ -44,23 +46,49 @@ public:
     surface() = default;
     // Throws std::bad_alloc when the memory is not there; callers check size_allowed first.
     surface(int width, int height, pixel fill = 0)
-        : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, fill) {}
+        : width_(width), height_(height), own_(static_cast<std::size_t>(width) * height, fill) {}
+    // Pixels in memory that someone else provides (a display's shared memory, which it shows without
+    // copying): width * height pixels, row after row, kept alive by `memory` as long as the
+    // surface uses them. Copies of the surface are its own.
+    surface(int width, int height, std::shared_ptr<pixel> memory)
+        : width_(width), height_(height), lent_(std::move(memory)) {}
+    surface(const surface& other)
+        : width_(other.width_), height_(other.height_), own_(other.pixels().begin(), other.pixels().end()) {}
+    surface& operator=(const surface& other) {
+        if (this != &other) *this = surface(other);
+        return *this;
+    }
+    surface(surface&& other) noexcept
+        : width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)), own_(std::move(other.own_)),
+          lent_(std::move(other.lent_)) {}
+    surface& operator=(surface&& other) noexcept {
+        width_ = std::exchange(other.width_, 0);
+        height_ = std::exchange(other.height_, 0);
+        own_ = std::move(other.own_);
+        lent_ = std::move(other.lent_);
+        return *this;
+    }
 
     int width() const { return width_; }
     int height() const { return height_; }
     RECT bounds() const { return {0, 0, width_, height_}; }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
-    pixel* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-    const pixel* row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+    pixel* row(int y) { return data() + static_cast<std::size_t>(y) * width_; }
+    const pixel* row(int y) const { return data() + static_cast<std::size_t>(y) * width_; }
     pixel at(int x, int y) const { return row(y)[x]; }
-    std::span<pixel> pixels() { return pixels_; }
-    std::span<const pixel> pixels() const { return pixels_; }
+    std::span<pixel> pixels() { return {data(), count()}; }
+    std::span<const pixel> pixels() const { return {data(), count()}; }
 
 private:
+    pixel* data() { return lent_ ? lent_.get() : own_.data(); }
+    const pixel* data() const { return lent_ ? lent_.get() : own_.data(); }
+    std::size_t count() const { return width_ > 0 && height_ > 0 ? static_cast<std::size_t>(width_) * height_ : 0; }
+
     int width_ = 0;
     int height_ = 0;
-    std::vector<pixel, pixel_allocator<pixel>> pixels_;
+    std::vector<pixel, pixel_allocator<pixel>> own_;
+    std::shared_ptr<pixel> lent_;
 };
 
 } // namespace gdi

@@ -87,6 +87,13 @@ void check_restored(const window* w, HDC dc) {
 
 std::set<HDC>& screen_dcs() { return the_state().screen_dcs; }
 
+// A context on the top-level surface of `w`, which the display may still be reading.
+HDC surface_dc(window* w, POINT origin, const gdi::region& area) {
+    window* top = top_level_of(w);
+    if (display::backend* b = backend_of(top)) b->begin_drawing(backend_id(top));
+    return gdi::create_surface_dc(top->top_level->pixels, origin, area);
+}
+
 } // namespace
 
 void check_paints_restore_context(bool on) { paint_check_on() = on; }
@@ -219,9 +226,8 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
     window* w = paint_non_client(hwnd);
     if (w == nullptr) return nullptr;
     const paint_area area = take_update(w);
-    window* top = top_level_of(w);
-    HDC dc = gdi::create_surface_dc(top->top_level->pixels, client_origin(w), area.on_surface);
-    top->top_level->dirty.add(area.on_surface);
+    HDC dc = surface_dc(w, client_origin(w), area.on_surface);
+    top_level_of(w)->top_level->dirty.add(area.on_surface);
     w->painting = true;
     ps->hdc = dc;
     ps->rcPaint = area.bounds;
@@ -249,19 +255,17 @@ HDC GetDC(HWND hwnd) {
     window* w = find_window(hwnd);
     if (w == nullptr) return nullptr;
     const gdi::region area = visible_region(w, true);
-    window* top = top_level_of(w);
-    top->top_level->dirty.add(area);
-    return gdi::create_surface_dc(top->top_level->pixels, client_origin(w), area);
+    top_level_of(w)->top_level->dirty.add(area);
+    return surface_dc(w, client_origin(w), area);
 }
 
 HDC GetWindowDC(HWND hwnd) {
     window* w = find_window(hwnd);
     if (w == nullptr) return nullptr;
     const gdi::region area = visible_region(w, false);
-    window* top = top_level_of(w);
-    top->top_level->dirty.add(area);
+    top_level_of(w)->top_level->dirty.add(area);
     const RECT r = window_rect_on_surface(w);
-    return gdi::create_surface_dc(top->top_level->pixels, {r.left, r.top}, area);
+    return surface_dc(w, {r.left, r.top}, area);
 }
 
 int ReleaseDC(HWND, HDC hdc) {

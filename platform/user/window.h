@@ -96,6 +96,10 @@ bool shown_on_screen(const window* w);
 
 // The width of the edges a child's styles give it.
 RECT non_client_insets(DWORD style, DWORD ex_style, bool child);
+// The client rectangle from the window rectangle and the styles; for a top-level window, a surface
+// of its size too (made by the display once the window is known to it).
+void compute_client(window* w);
+void fit_surface(window* w);
 void recompute_client(window* w);
 
 LRESULT send(window* w, UINT message, WPARAM wparam, LPARAM lparam);

@@ -15,17 +15,27 @@ RECT non_client_insets(DWORD style, DWORD ex_style, bool child) {
     return {edge, edge, edge, edge};
 }
 
-void recompute_client(window* w) {
+void compute_client(window* w) {
     const RECT in = non_client_insets(w->style, w->ex_style, w->parent != nullptr);
     const LONG width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
     w->client = {std::min(in.left, width), std::min(in.top, height), std::max(in.left, width - in.right),
                  std::max(in.top, height - in.bottom)};
-    if (w->top_level) {
-        const int cw = w->client_width(), ch = w->client_height();
-        if (w->top_level->pixels.width() != cw || w->top_level->pixels.height() != ch)
-            w->top_level->pixels =
-                cw > 0 && ch > 0 && top_level_state::size_allowed(cw, ch) ? gdi::surface(cw, ch, 0) : gdi::surface();
-    }
+}
+
+void fit_surface(window* w) {
+    if (!w->top_level) return;
+    const int cw = w->client_width(), ch = w->client_height();
+    gdi::surface& pixels = w->top_level->pixels;
+    if (pixels.width() == cw && pixels.height() == ch) return;
+    pixels = gdi::surface(); // let go first: the display may make the new one where the old one was
+    if (cw <= 0 || ch <= 0 || !top_level_state::size_allowed(cw, ch)) return;
+    display::backend* b = backend_of(w);
+    pixels = b != nullptr ? b->make_surface(backend_id(w), cw, ch) : gdi::surface(cw, ch, 0);
+}
+
+void recompute_client(window* w) {
+    compute_client(w);
+    fit_surface(w);
 }
 
 window* top_level_of(window* w) {

@@ -158,10 +158,10 @@ std::unique_ptr<window> new_record(const CREATESTRUCT& cs, window_class* cls, wi
         w->parent = parent;
     } else {
         if (!top_level_state::size_allowed(cs.cx, cs.cy) && (cs.cx != 0 || cs.cy != 0)) return nullptr;
+        // Its surface comes once the display knows the window (show_to_display).
         w->top_level = std::make_unique<top_level_state>();
-        if (cs.cx > 0 && cs.cy > 0) w->top_level->pixels = gdi::surface(cs.cx, cs.cy, 0);
     }
-    recompute_client(w.get());
+    compute_client(w.get());
     return w;
 }
 
@@ -189,6 +189,7 @@ void show_to_display(window* w, const CREATESTRUCT& cs) {
     traits.taskbar = (cs.dwExStyle & WS_EX_TOOLWINDOW) == 0;
     display::current()->create_window(backend_id(w), traits);
     w->top_level->registered = true;
+    fit_surface(w);
 }
 
 // The creation hooks, then WM_NCCREATE and WM_CREATE: any may refuse the window, and then it is

@@ -4,6 +4,10 @@
 // to PATTERN.png for the test to compare the screen with, and reports on stdout, one line each,
 // what reaches it: "ready DPI", "key VK CHARACTER MODIFIERS", "button N X Y", "close". A close
 // request ends it with status 0; a display that goes away ends it with one line on stderr and 1.
+// The window's pixels are a surface the display makes; each click draws a burst of frames into a
+// band of it, one band further down each time, each frame shown as soon as it is drawn and only
+// the band said to have changed, and before the line of the click it writes what the window ends
+// up showing to PATTERN.png.N (N, the click's count).
 //
 //   display-contract-client PATTERN.png              the desktop's display, as the programs choose it
 //   display-contract-client PATTERN.png --headless DPI
@@ -16,6 +20,7 @@
 #include "platform/display/headless/headless_display.h"
 #include "platform/gdi/png_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -39,6 +44,25 @@ gdi::surface pattern() {
                           (static_cast<gdi::pixel>(y * 53 + x * 3) & 0xFF) << 8 |
                           (static_cast<gdi::pixel>((x ^ y) * 11) & 0xFF);
     return s;
+}
+
+// A band of rows, drawn over in `frames` frames shown one after the other; the last one stays.
+void draw_burst(display::backend& d, gdi::surface& pixels, const gdi::surface& base, int band, const std::string& out) {
+    constexpr int band_rows = 24, frames = 16;
+    const RECT rows{0, band * band_rows % height, width, std::min(height, band * band_rows % height + band_rows)};
+    gdi::surface expected = pixels;
+    for (int frame = 1; frame <= frames; ++frame) {
+        d.begin_drawing(window);
+        const gdi::pixel mask = static_cast<gdi::pixel>(frame) * 0x0F0F0Fu;
+        for (LONG y = rows.top; y < rows.bottom; ++y)
+            for (int x = 0; x < width; ++x) pixels.row(y)[x] = base.row(y)[x] ^ mask;
+        if (frame == frames) {
+            for (LONG y = rows.top; y < rows.bottom; ++y)
+                for (int x = 0; x < width; ++x) expected.row(y)[x] = pixels.row(y)[x];
+            gdi::write_png(expected, out);
+        }
+        d.present(window, pixels, gdi::region(rows));
+    }
 }
 
 // A question answered is input too: without an event the display would take two such waits in a
@@ -111,8 +135,12 @@ int main(int argc, char** argv) {
     traits.fixed_size = true;
     d.create_window(window, traits);
     d.show_window(window, true);
-    d.present(window, shown, gdi::region(RECT{0, 0, width, height}));
+    gdi::surface pixels = d.make_surface(window, width, height);
+    d.begin_drawing(window);
+    std::copy(shown.pixels().begin(), shown.pixels().end(), pixels.pixels().begin());
+    d.present(window, pixels, gdi::region(RECT{0, 0, width, height}));
     d.activate(window);
+    int clicks = 0;
 
     for (;;) {
         const auto e = d.wait_event(std::nullopt);
@@ -123,7 +151,11 @@ int main(int argc, char** argv) {
             std::printf("key %u %u %u\n", e->virtual_key, static_cast<unsigned char>(e->character),
                         static_cast<unsigned>(e->modifiers));
             break;
-        case type::button_down: std::printf("button %d %d %d\n", e->button, e->x, e->y); break;
+        case type::button_down:
+            draw_burst(d, pixels, shown, clicks, std::string(argv[1]) + "." + std::to_string(clicks + 1));
+            ++clicks;
+            std::printf("button %d %d %d\n", e->button, e->x, e->y);
+            break;
         case type::close_request:
             std::printf("close\n");
             d.destroy_window(window);

@@ -236,6 +236,12 @@ class WaylandRig:
         left, top, _, _ = self._inner()
         self.sway.do(f"click {left + x} {top + y}")
 
+    def park_pointer(self):
+        # sway draws the pointer into its screenshots: it goes well beside the window, as far as
+        # a large cursor reaches.
+        left, top, width, _ = self._inner()
+        self.sway.do(f"move {left - 80 if left >= 80 else left + width + 80} {top}")
+
     def close(self):
         self.sway.swaymsg(f"[pid={self.client.proc.pid}]", "kill")
 
@@ -287,6 +293,20 @@ class Contract(unittest.TestCase):
             with self.subTest(at=(x, y)):
                 rig.click(x, y)
                 self.assertEqual(client.line(), f"button 1 {x} {y}")
+
+    def test_frames_drawn_in_the_displays_own_surface_arrive_whole(self):
+        # Each click draws sixteen frames in a row into a band of the surface the display made,
+        # each shown at once and only its band said to have changed; the window ends up with the
+        # last frame of every band and the first pattern elsewhere.
+        rig, client = self.rig()
+        for count, (x, y) in enumerate(((30, 20), (150, 90)), start=1):
+            with self.subTest(click=count):
+                rig.click(x, y)
+                self.assertEqual(client.line(), f"button 1 {x} {y}")
+                if hasattr(rig, "park_pointer"):
+                    rig.park_pointer()
+                self.assertEqual(rig.pixels_match(f"{client.pattern}.{count}").get("differing"), 0,
+                                 "the frames arrive changed")
 
     def test_close_request_reaches_the_window(self):
         rig, client = self.rig()

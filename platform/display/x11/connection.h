@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -69,6 +70,16 @@ public:
     // True once the server has gone away (or the stream broke); xcb then ignores every request.
     bool broken() const { return xcb_connection_has_error(c_) != 0; }
 
+    // An event read while waiting for something else, kept for the display's own reading.
+    void keep(reply<xcb_generic_event_t> e) { kept_.push_back(std::move(e)); }
+    // The next event read: the kept ones first, then what xcb has; nothing without waiting.
+    reply<xcb_generic_event_t> next_event() {
+        if (kept_.empty()) return reply<xcb_generic_event_t>(xcb_poll_for_event(c_));
+        reply<xcb_generic_event_t> e = std::move(kept_.front());
+        kept_.pop_front();
+        return e;
+    }
+
 private:
     connection(xcb_connection_t* c, int screen_number);
     void ask_atoms();
@@ -81,6 +92,7 @@ private:
     bool ewmh_ready_ = false;
     atoms atoms_;
     std::vector<xcb_intern_atom_cookie_t> cookies_;
+    std::deque<reply<xcb_generic_event_t>> kept_;
 };
 
 } // namespace display::x11

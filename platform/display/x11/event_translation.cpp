@@ -248,6 +248,8 @@ void answer_pings(x11_state& s) {
 }
 
 void translate_event(x11_state& s, const xcb_generic_event_t* e) {
+    for (auto& [xid, w] : s.windows)
+        if (w.pixels) w.pixels->heard(e);
     const std::uint8_t type = e->response_type & 0x7F;
     if (type == 0) return on_error(s, reinterpret_cast<const xcb_generic_error_t*>(e));
     if (s.keys && type == s.keys->xkb_event_base()) return s.keys->handle_xkb_event(e);

@@ -22,7 +22,43 @@ constexpr int largest_side = 32767;
 
 RECT clipped(const RECT& r, int width, int height) { return gdi::rect_intersection(r, {0, 0, width, height}); }
 
+bool later_or_same(std::uint32_t sequence, std::uint32_t than) {
+    return static_cast<std::int32_t>(sequence - than) >= 0;
+}
+
 } // namespace
+
+// The segment's pages in this process. A surface made in them holds them too, and may outlive
+// the presenter or the server's use of them.
+struct presenter::segment {
+    void* addr;
+    std::size_t size; // whole pages
+    bool shared = true;
+
+    segment(void* a, std::size_t bytes) : addr(a), size((bytes + 4095) & ~std::size_t{4095}) {}
+    ~segment() {
+        if (shared) shmdt(addr);
+        else munmap(addr, size);
+    }
+    segment(const segment&) = delete;
+    segment& operator=(const segment&) = delete;
+
+    // The server cannot see the segment: a surface drawn in it keeps its pixels, at the same
+    // address, in private memory, so that nothing is left shared for no one. False, and the
+    // segment kept as it is, when the memory cannot be had.
+    bool make_private(const std::vector<std::uint8_t>& pixels) {
+        void* fresh = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (fresh == MAP_FAILED) return false;
+        std::memcpy(fresh, pixels.data(), std::min(pixels.size(), size));
+        // Moved over the segment's pages in one step, which detaches them.
+        if (mremap(fresh, size, size, MREMAP_MAYMOVE | MREMAP_FIXED, addr) == MAP_FAILED) {
+            munmap(fresh, size);
+            return false;
+        }
+        shared = false;
+        return true;
+    }
+};
 
 void ask_shm(connection& c) { xcb_prefetch_extension_data(c.get(), &xcb_shm_id); }
 
@@ -36,6 +72,14 @@ presenter::presenter(connection& c, xcb_window_t window, const pixel_format& for
     : c_(c), window_(window), gc_(xcb_generate_id(c.get())), format_(format), want_shm_(use_shm) {
     const std::uint32_t no_exposures = 0;
     xcb_create_gc(c.get(), gc_, window, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
+    if (want_shm_) {
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c.get(), &xcb_shm_id);
+        want_shm_ = ext != nullptr && ext->present != 0;
+        if (want_shm_) {
+            shm_opcode_ = ext->major_opcode;
+            shm_completion_ = static_cast<std::uint8_t>(ext->first_event + XCB_SHM_COMPLETION);
+        }
+    }
     // Made now, for the window's size: the server attaches the segment while the program paints.
     allocate(std::clamp(width, 1, largest_side), std::clamp(height, 1, largest_side));
 }
@@ -46,15 +90,17 @@ presenter::~presenter() {
 }
 
 void presenter::release() {
+    // The server detaches after the puts before it, and keeps its own mapping until then: the
+    // pages here may go at once (or stay the surface's).
     if (segment_attached()) {
-        wait_for_server_reads();
         xcb_shm_detach(c_.get(), shm_seg_);
         shm_seg_ = 0;
     }
-    if (shm_addr_ != nullptr) {
-        shmdt(shm_addr_);
-        shm_addr_ = nullptr;
-    }
+    segment_.reset();
+    lent_ = false;
+    server_reading_ = false;
+    drawing_ = false;
+    held_.clear();
     if (image_ != nullptr) {
         image_->data = nullptr; // not the image's to free
         xcb_image_destroy(image_);
@@ -70,8 +116,8 @@ void presenter::allocate(int width, int height) {
     if (image_ == nullptr) return;
     fresh_ = true;
     if (want_shm_) attach_segment(image_->size);
-    if (shm_addr_ != nullptr) {
-        image_->data = static_cast<std::uint8_t*>(shm_addr_);
+    if (segment_) {
+        image_->data = static_cast<std::uint8_t*>(segment_->addr);
     } else {
         heap_.assign(image_->size, 0);
         image_->data = heap_.data();
@@ -88,7 +134,7 @@ void presenter::attach_segment(std::size_t size) {
     if (addr == reinterpret_cast<void*>(-1)) return;
     // Every byte is written before the first put: the pages are made in one go.
     madvise(addr, size, MADV_POPULATE_WRITE);
-    shm_addr_ = addr;
+    segment_ = std::make_shared<segment>(addr, size);
     shm_seg_ = xcb_generate_id(c_.get());
     attach_ = xcb_shm_attach_checked(c_.get(), shm_seg_, static_cast<std::uint32_t>(id), 0);
     attach_pending_ = true;
@@ -98,12 +144,15 @@ bool presenter::segment_attached() {
     if (attach_pending_) {
         attach_pending_ = false;
         if (xcb_generic_error_t* e = xcb_request_check(c_.get(), attach_)) {
-            // A server that cannot see our memory never will: the copy moves to the heap.
+            // A server that cannot see our memory never will: the copy moves to the heap, and a
+            // surface made in the segment to private pages of its own.
             std::free(e);
-            heap_.assign(static_cast<std::uint8_t*>(shm_addr_), static_cast<std::uint8_t*>(shm_addr_) + image_->size);
+            const auto* from = static_cast<const std::uint8_t*>(segment_->addr);
+            heap_.assign(from, from + image_->size);
             image_->data = heap_.data();
-            shmdt(shm_addr_);
-            shm_addr_ = nullptr;
+            if (lent_) segment_->make_private(heap_);
+            segment_.reset();
+            lent_ = false;
             shm_seg_ = 0;
             want_shm_ = false;
         }
@@ -112,10 +161,60 @@ bool presenter::segment_attached() {
 }
 
 void presenter::wait_for_server_reads() {
+    // Each put asks for a completion event, which comes once the server is done with the segment
+    // (an error comes instead when the put failed). Usually it has long come with other events by
+    // the time the program draws again; if not, the events read meanwhile wait for the display.
+    if (server_reading_) xcb_flush(c_.get());
+    while (server_reading_) {
+        reply<xcb_generic_event_t> e(xcb_wait_for_event(c_.get()));
+        if (!e) {
+            server_reading_ = false; // the connection is gone, and the server with it
+            break;
+        }
+        heard(e.get());
+        c_.keep(std::move(e));
+    }
+}
+
+void presenter::heard(const xcb_generic_event_t* e) {
     if (!server_reading_) return;
-    // Requests run in order: once this is answered, every earlier put has read the segment.
-    std::free(xcb_get_input_focus_reply(c_.get(), xcb_get_input_focus(c_.get()), nullptr));
-    server_reading_ = false;
+    const std::uint8_t type = e->response_type & 0x7F;
+    if (type == 0) {
+        const auto* error = reinterpret_cast<const xcb_generic_error_t*>(e);
+        if (error->major_code == shm_opcode_ && later_or_same(error->full_sequence, last_put_)) server_reading_ = false;
+    } else if (type == shm_completion_) {
+        const auto* done = reinterpret_cast<const xcb_shm_completion_event_t*>(e);
+        if (done->drawable == window_ && later_or_same(e->full_sequence, last_put_)) server_reading_ = false;
+    }
+}
+
+std::optional<gdi::surface> presenter::make_surface(int width, int height) {
+    if (!want_shm_ || !format_.matches_surface || width > largest_side || height > largest_side) return std::nullopt;
+    // The segment made with the window serves if nothing has been drawn in it yet.
+    if (image_ == nullptr || image_->width != width || image_->height != height || !fresh_ || lent_)
+        allocate(width, height);
+    if (image_ == nullptr || !segment_ || image_->stride != static_cast<std::uint32_t>(width) * sizeof(gdi::pixel))
+        return std::nullopt;
+    lent_ = true;
+    return gdi::surface(width, height, std::shared_ptr<gdi::pixel>(segment_, static_cast<gdi::pixel*>(segment_->addr)));
+}
+
+void presenter::begin_drawing() {
+    if (!lent_) return;
+    wait_for_server_reads();
+    drawing_ = true;
+}
+
+void presenter::settle() {
+    drawing_ = false;
+    if (held_.empty()) return;
+    for (const RECT& r : held_.rects()) send(r);
+    held_.clear();
+}
+
+bool presenter::in_place(const gdi::surface& pixels) const {
+    return lent_ && image_ != nullptr && pixels.width() == image_->width && pixels.height() == image_->height &&
+           static_cast<const void*>(pixels.pixels().data()) == static_cast<const void*>(image_->data);
 }
 
 void presenter::copy_in(const gdi::surface& pixels, const RECT& r) {
@@ -142,9 +241,14 @@ void presenter::present(const gdi::surface& pixels, const gdi::region& dirty) {
     gdi::region area = dirty;
     if (fresh_) area = gdi::region(RECT{0, 0, width, height}); // a new copy has nothing in it yet
     fresh_ = false;
-    wait_for_server_reads();
+    drawing_ = false;
+    area.add(held_);
+    held_.clear();
     area.intersect(RECT{0, 0, width, height});
-    for (const RECT& r : area.rects()) copy_in(pixels, r);
+    if (!in_place(pixels)) {
+        wait_for_server_reads();
+        for (const RECT& r : area.rects()) copy_in(pixels, r);
+    }
     unsigned int last = 0;
     for (const RECT& r : area.rects()) last = send(r);
     const auto& sent = area.rects();
@@ -159,7 +263,9 @@ void presenter::redraw(const RECT& r, std::uint32_t reported_after) {
     if (image_ == nullptr || fresh_) return;
     // Exposed before the server drew a put of the whole copy (as when a window is mapped and
     // its first frame follows at once): already repaired.
-    if (whole_sent_ && static_cast<std::int32_t>(reported_after - whole_sequence_) < 0) return;
+    if (whole_sent_ && !later_or_same(reported_after, whole_sequence_)) return;
+    // Half drawn: the frame shows it whole.
+    if (drawing_) return held_.add(clipped(r, image_->width, image_->height));
     send(clipped(r, image_->width, image_->height));
 }
 
@@ -171,10 +277,11 @@ unsigned int presenter::send(const RECT& r) {
     const auto y = static_cast<std::int16_t>(r.top);
     if (segment_attached()) {
         server_reading_ = true;
-        return xcb_shm_put_image(c_.get(), window_, gc_, image_->width, image_->height, static_cast<std::uint16_t>(x),
-                                 static_cast<std::uint16_t>(y), w, h, x, y, format_.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
-                                 shm_seg_, 0)
-            .sequence;
+        last_put_ = xcb_shm_put_image(c_.get(), window_, gc_, image_->width, image_->height,
+                                      static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), w, h, x, y,
+                                      format_.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 1, shm_seg_, 0)
+                        .sequence;
+        return last_put_;
     }
     // The request's own header counts against the limit; big requests add four bytes to it.
     const std::size_t max_bytes =

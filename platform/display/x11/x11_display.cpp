@@ -61,6 +61,14 @@ public:
     void activate(window_id id) override;
     void set_cursor(window_id id, cursor_shape shape) override;
     void present(window_id id, const gdi::surface& pixels, const gdi::region& dirty) override;
+    gdi::surface make_surface(window_id id, int width, int height) override {
+        if (x11_window* w = s_.find_id(id))
+            if (auto in_segment = w->pixels->make_surface(width, height)) return std::move(*in_segment);
+        return gdi::surface(width, height, 0);
+    }
+    void begin_drawing(window_id id) override {
+        if (x11_window* w = s_.find_id(id)) w->pixels->begin_drawing();
+    }
 
     clock::time_point now() const override { return clock::now(); }
     std::optional<event> wait_event(std::optional<clock::time_point> deadline) override;
@@ -212,7 +220,7 @@ void x11_display::map_if_pending(x11_window& w) {
 
 void x11_display::drain() {
     connection& c = *s_.conn;
-    while (reply<xcb_generic_event_t> e{xcb_poll_for_event(c.get())}) translate_event(s_, e.get());
+    while (reply<xcb_generic_event_t> e = c.next_event()) translate_event(s_, e.get());
     answer_pings(s_);
     if (!lost_ && c.broken()) {
         lost_ = true;
@@ -233,8 +241,12 @@ std::optional<event> x11_display::poll_event() {
 }
 
 std::optional<event> x11_display::wait_event(std::optional<clock::time_point> deadline) {
-    // A window shown without anything to present still goes up before the program sleeps.
-    for (auto& [xid, w] : s_.windows) map_if_pending(w);
+    // A window shown without anything to present still goes up before the program sleeps, and
+    // exposures held back while it drew are answered: it has drawn all it will for now.
+    for (auto& [xid, w] : s_.windows) {
+        map_if_pending(w);
+        w.pixels->settle();
+    }
     if (!started_) finish_start();
     for (;;) {
         if (auto e = poll_event()) return e;

@@ -1,0 +1,60 @@
+// A surface on memory it does not own (a display's shared memory): drawing lands in that memory,
+// copies are the copier's own, and the memory stays until the last surface using it lets go.
+#include "platform/gdi/surface.h"
+#include "platform/gdi/surface_dc.h"
+#include "platform/gdi/wingdi.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct lent_memory {
+    std::vector<gdi::pixel> pixels;
+    bool released = false;
+};
+
+std::shared_ptr<gdi::pixel> lend(const std::shared_ptr<lent_memory>& m) {
+    // The surface's hold ends the owner's: `released` tells when the last surface let go.
+    auto holder = std::shared_ptr<lent_memory>(m.get(), [](lent_memory* p) { p->released = true; });
+    return {holder, m->pixels.data()};
+}
+
+void fill(gdi::surface& s, const RECT& r, COLORREF colour) {
+    HDC dc = gdi::create_surface_dc(s, {0, 0}, gdi::region(s.bounds()));
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    gdi::delete_surface_dc(dc);
+}
+
+TEST(LentSurface, DrawsIntoTheLentMemoryAndCopiesAreTheirOwn) {
+    auto memory = std::make_shared<lent_memory>();
+    memory->pixels.assign(4 * 3, 0);
+    {
+        gdi::surface lent(4, 3, lend(memory));
+        fill(lent, {1, 1, 3, 2}, RGB(255, 0, 0));
+        EXPECT_EQ(memory->pixels[1 * 4 + 1], 0xFF0000u);
+        EXPECT_EQ(memory->pixels[1 * 4 + 2], 0xFF0000u);
+        EXPECT_EQ(memory->pixels[0], 0u);
+
+        gdi::surface copy = lent;
+        fill(copy, {0, 0, 4, 3}, RGB(0, 0, 255));
+        EXPECT_EQ(copy.at(1, 1), 0x0000FFu);
+        EXPECT_EQ(memory->pixels[1 * 4 + 1], 0xFF0000u) << "a copy drew into the lent memory";
+        copy = lent;
+        EXPECT_EQ(copy.at(1, 1), 0xFF0000u);
+        EXPECT_NE(copy.pixels().data(), memory->pixels.data());
+
+        gdi::surface moved = std::move(lent);
+        EXPECT_EQ(lent.width(), 0);
+        EXPECT_TRUE(lent.pixels().empty());
+        EXPECT_EQ(moved.pixels().data(), memory->pixels.data());
+        EXPECT_FALSE(memory->released);
+    }
+    EXPECT_TRUE(memory->released);
+}
+
+} // namespace
