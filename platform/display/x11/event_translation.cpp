@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace display::x11 {
 
@@ -152,6 +153,12 @@ void on_property(x11_state& s, const xcb_property_notify_event_t* e) {
     x11_window* w = s.find(e->window);
     if (w == nullptr) return;
     s.last_time = e->time;
+    // Our own _NET_WM_STATE comes back this way as the window is made.
+    if (!s.started) {
+        if (e->atom == s.conn->atom().wm_state) w->wm_state_unread = true;
+        else if (e->atom == s.conn->ewmh()._NET_WM_STATE) w->net_wm_state_unread = true;
+        return;
+    }
     if (e->atom == s.conn->atom().wm_state) read_wm_state(s, *w);
     else if (e->atom == s.conn->ewmh()._NET_WM_STATE) read_net_wm_state(s, *w);
     else return;
@@ -232,6 +239,15 @@ void on_error(const x11_state& s, const xcb_generic_error_t* e) {
 }
 
 } // namespace
+
+void read_held_back_states(x11_state& s) {
+    for (auto& [xid, w] : s.windows) {
+        if (!w.wm_state_unread && !w.net_wm_state_unread) continue;
+        if (std::exchange(w.wm_state_unread, false)) read_wm_state(s, w);
+        if (std::exchange(w.net_wm_state_unread, false)) read_net_wm_state(s, w);
+        report_iconic_state(s, w);
+    }
+}
 
 void answer_pings(x11_state& s) {
     connection& c = *s.conn;

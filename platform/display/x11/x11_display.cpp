@@ -200,6 +200,8 @@ void x11_display::show_cursor(x11_window& w) {
 // the cursor theme and the keymap are read once the program first has nothing to do.
 void x11_display::finish_start() {
     started_ = true;
+    s_.started = true;
+    read_held_back_states(s_);
     s_.keys->load();
     for (auto& [xid, w] : s_.windows)
         if (!w.cursor_shown) show_cursor(w);

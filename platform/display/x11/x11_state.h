@@ -31,6 +31,9 @@ struct x11_window {
     bool net_hidden = false;          // _NET_WM_STATE has _NET_WM_STATE_HIDDEN
     bool unmapped_by_desktop = false; // unmapped while the program wanted it shown
     bool minimized = false;           // as last reported
+    // Changed before the program's first wait, and read then (read_held_back_states).
+    bool wm_state_unread = false;
+    bool net_wm_state_unread = false;
     bool focused = false;
     xcb_window_t parent = XCB_NONE; // the root, or the window manager's frame around it
     RECT placed{};                  // where it is as the program last knew it (client area, screen)
@@ -50,6 +53,8 @@ struct x11_state {
     // destruction fail, and that is no fault of ours.
     std::set<xcb_window_t> destroyed_by_others;
     std::deque<event> queue;
+    // The program has waited once: its first frame is out.
+    bool started = false;
     // The server time of the latest event with one: focus set without a window manager quotes it.
     xcb_timestamp_t last_time = XCB_CURRENT_TIME;
     // The time of the user's latest action (a key, a button, or the launch): what a window manager
@@ -82,6 +87,10 @@ void request_activation(x11_state& s, x11_window& w, bool just_mapped);
 
 // Turns one X event into backend events (or answers it on the spot).
 void translate_event(x11_state& s, const xcb_generic_event_t* e);
+// Reads the window states whose changes came before the program first waited: during the start
+// a read would be a round trip before the first frame, for a state that matters only once the
+// window is up.
+void read_held_back_states(x11_state& s);
 // Answers the pings kept by translate_event. A window manager waits for one answer at a time; a
 // client that sends a flood of pings gets the newest of each batch answered, and the program's
 // memory stays as it was: answering each at once made xcb, blocked writing the answers, read and
