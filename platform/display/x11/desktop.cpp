@@ -34,24 +34,9 @@ RECT screen_rect(connection& c) { return read_screen(c, ask_screen(c)); }
 
 namespace {
 
-// The questions about the monitors, asked together with the others of the work area.
-struct monitor_questions {
-    bool asked = false;
-    xcb_randr_query_version_cookie_t version{};
-    xcb_randr_get_monitors_cookie_t monitors{};
-    xcb_query_pointer_cookie_t pointer{};
-};
-
-monitor_questions ask_monitors(connection& c) {
-    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c.get(), &xcb_randr_id);
-    if (randr == nullptr || randr->present == 0) return {};
-    return {true, xcb_randr_query_version(c.get(), 1, 5), xcb_randr_get_monitors(c.get(), c.root(), 1),
-            xcb_query_pointer(c.get(), c.root())};
-}
-
 // A server older than RandR 1.5 answers the monitors with an error, which is no fault of ours.
-std::optional<RECT> read_monitor(connection& c, const monitor_questions& asked, const RECT& screen) {
-    if (!asked.asked) return std::nullopt;
+std::optional<RECT> read_monitor(connection& c, const desktop_questions& asked, const RECT& screen) {
+    if (!asked.randr) return std::nullopt;
     xcb_generic_error_t* e = nullptr;
     std::free(xcb_randr_query_version_reply(c.get(), asked.version, &e));
     std::free(e);
@@ -71,20 +56,41 @@ std::optional<RECT> read_monitor(connection& c, const monitor_questions& asked, 
 
 } // namespace
 
-RECT work_area(connection& c) {
-    const xcb_get_geometry_cookie_t screen = ask_screen(c);
+desktop_questions ask_desktop_geometry(connection& c) {
+    desktop_questions q;
+    q.screen = ask_screen(c);
     // One desktop's four values: the first desktop's area is the one used.
-    const xcb_get_property_cookie_t area =
-        xcb_get_property(c.get(), 0, c.root(), c.ewmh()._NET_WORKAREA, XCB_ATOM_CARDINAL, 0, 4);
-    const monitor_questions monitors = ask_monitors(c);
-    const RECT whole = read_screen(c, screen);
-    reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c.get(), area, nullptr));
-    const RECT place = read_monitor(c, monitors, whole).value_or(whole);
+    q.area = xcb_get_property(c.get(), 0, c.root(), c.ewmh()._NET_WORKAREA, XCB_ATOM_CARDINAL, 0, 4);
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c.get(), &xcb_randr_id);
+    if (randr != nullptr && randr->present != 0) {
+        q.randr = true;
+        q.version = xcb_randr_query_version(c.get(), 1, 5);
+        q.monitors = xcb_randr_get_monitors(c.get(), c.root(), 1);
+        q.pointer = xcb_query_pointer(c.get(), c.root());
+    }
+    return q;
+}
+
+desktop_geometry read_desktop_geometry(connection& c, const desktop_questions& asked) {
+    const RECT whole = read_screen(c, asked.screen);
+    reply<xcb_get_property_reply_t> r(xcb_get_property_reply(c.get(), asked.area, nullptr));
+    const RECT place = read_monitor(c, asked, whole).value_or(whole);
     // The desktop's work area spans every monitor: the one used is its part on the chosen monitor
     // (or the monitor, when the two do not meet).
     const auto work = work_area_value(value_of(r.get()), place);
-    return work.value_or(place);
+    return {whole, work.value_or(place)};
 }
+
+void discard_desktop_geometry(connection& c, const desktop_questions& asked) {
+    xcb_discard_reply(c.get(), asked.screen.sequence);
+    xcb_discard_reply(c.get(), asked.area.sequence);
+    if (!asked.randr) return;
+    xcb_discard_reply(c.get(), asked.version.sequence);
+    xcb_discard_reply(c.get(), asked.monitors.sequence);
+    xcb_discard_reply(c.get(), asked.pointer.sequence);
+}
+
+RECT work_area(connection& c) { return read_desktop_geometry(c, ask_desktop_geometry(c)).work_area; }
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include "platform/gdi/display_metrics.h"
 #include "platform/gdi/win_types.h"
 
+#include <xcb/randr.h>
+
 #include <string_view>
 
 namespace display::x11 {
@@ -14,6 +16,25 @@ RECT screen_rect(connection& c);
 // The first desktop's _NET_WORKAREA, else the whole screen; with RandR's monitors, its part on
 // the monitor a new window belongs on (monitors.h).
 RECT work_area(connection& c);
+
+// Both at once: `ask_desktop_geometry` sends every question (the root's size, the work area
+// property, the monitors and the pointer), and `read_desktop_geometry` reads the answers, so that
+// the program can do other work while they travel. Asked, they are read or discarded once.
+struct desktop_questions {
+    xcb_get_geometry_cookie_t screen{};
+    xcb_get_property_cookie_t area{};
+    bool randr = false;
+    xcb_randr_query_version_cookie_t version{};
+    xcb_randr_get_monitors_cookie_t monitors{};
+    xcb_query_pointer_cookie_t pointer{};
+};
+struct desktop_geometry {
+    RECT screen;
+    RECT work_area;
+};
+desktop_questions ask_desktop_geometry(connection& c);
+desktop_geometry read_desktop_geometry(connection& c, const desktop_questions& asked);
+void discard_desktop_geometry(connection& c, const desktop_questions& asked);
 
 // What the user chose for every program on the desktop, as the desktop publishes it in the root
 // window's resource database (RESOURCE_MANAGER).

@@ -138,6 +138,10 @@ void presenter::attach_segment(std::size_t size) {
     shm_seg_ = xcb_generate_id(c_.get());
     attach_ = xcb_shm_attach_checked(c_.get(), shm_seg_, static_cast<std::uint32_t>(id), 0);
     attach_pending_ = true;
+    // A question right behind it, sent at once: its answer comes back while the window is painted,
+    // and then whether the attach went through is known at the first put without a trip.
+    xcb_discard_reply(c_.get(), xcb_get_input_focus(c_.get()).sequence);
+    xcb_flush(c_.get());
 }
 
 bool presenter::segment_attached() {

@@ -46,8 +46,14 @@ public:
 
     int dpi() const override { return desktop_.dpi; }
     gdi::font_smoothing font_smoothing() const override { return desktop_.smoothing; }
-    RECT screen() const override { return screen_rect(*s_.conn); }
-    RECT work_area() const override { return x11::work_area(*s_.conn); }
+    RECT screen() const override {
+        if (const desktop_geometry* g = geometry_at_start()) return g->screen;
+        return screen_rect(*s_.conn);
+    }
+    RECT work_area() const override {
+        if (const desktop_geometry* g = geometry_at_start()) return g->work_area;
+        return x11::work_area(*s_.conn);
+    }
 
     void create_window(window_id id, const window_traits& traits) override;
     void destroy_window(window_id id) override {
@@ -85,6 +91,18 @@ private:
     void show_cursor(x11_window& w);
     void map_if_pending(x11_window& w);
     void finish_start();
+    // The placement of the first windows asks the screen and the work area more than once, and
+    // each question was a trip to the server: until the first frame is out, the answers to the
+    // questions sent as the connection was made serve (they travel while the program reads its
+    // resources and lays out its text). After it, each question asks the server anew.
+    const desktop_geometry* geometry_at_start() const {
+        if (s_.started) return nullptr;
+        if (s_.geometry_asked) {
+            s_.geometry_at_start = read_desktop_geometry(*s_.conn, *s_.geometry_asked);
+            s_.geometry_asked.reset();
+        }
+        return s_.geometry_at_start ? &*s_.geometry_at_start : nullptr;
+    }
 
     desktop_resources desktop_;
     mutable x11_state s_; // asking about the desktop is a round trip even in a const query
@@ -201,6 +219,9 @@ void x11_display::show_cursor(x11_window& w) {
 void x11_display::finish_start() {
     started_ = true;
     s_.started = true;
+    if (s_.geometry_asked) discard_desktop_geometry(*s_.conn, *s_.geometry_asked);
+    s_.geometry_asked.reset();
+    s_.geometry_at_start.reset();
     read_held_back_states(s_);
     s_.keys->load();
     for (auto& [xid, w] : s_.windows)
@@ -299,6 +320,9 @@ std::unique_ptr<backend> start(std::unique_ptr<connection> opened, std::string& 
         error = "the connection to the X display broke while starting";
         return nullptr;
     }
+    // Asked now and sent at once, read when the first window is placed.
+    s.geometry_asked = ask_desktop_geometry(c);
+    xcb_flush(c.get());
     const desktop_resources desktop = read_desktop_resources(c, resources);
     auto format = root_pixel_format(xcb_get_setup(c.get()), c.screen(), error);
     if (!format) return nullptr;

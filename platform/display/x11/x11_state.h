@@ -5,6 +5,7 @@
 #include "platform/display/backend.h"
 #include "platform/display/x11/connection.h"
 #include "platform/display/x11/cursors.h"
+#include "platform/display/x11/desktop.h"
 #include "platform/display/x11/keyboard.h"
 #include "platform/display/x11/launch.h"
 #include "platform/display/x11/pixel_format.h"
@@ -13,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -55,6 +57,10 @@ struct x11_state {
     std::deque<event> queue;
     // The program has waited once: its first frame is out.
     bool started = false;
+    // The desktop's geometry as asked with the connection (its answers, once read): until the
+    // program has started, it answers the questions about the screen and the work area.
+    std::optional<desktop_questions> geometry_asked;
+    std::optional<desktop_geometry> geometry_at_start;
     // The server time of the latest event with one: focus set without a window manager quotes it.
     xcb_timestamp_t last_time = XCB_CURRENT_TIME;
     // The time of the user's latest action (a key, a button, or the launch): what a window manager
