@@ -5,12 +5,14 @@
 # what serves only later or rarely is opened on the first call into it (platform/loading/), so
 # that the start pays neither its loading nor its relocations.
 #
-#   linked (notice_font_libs, notice_x11_libs, notice_wayland_libs):
+#   linked (notice_font_libs, notice_x11_libs):
 #     FreeType (it draws the first frame's text), libxcb with its shm, image, icccm and ewmh
 #     util libraries (the window and its first picture) and randr (the monitor the window is
-#     placed on, asked before it is made), libwayland-client and wayland-cursor
-#     (the Wayland display; its protocol glue refers to the library's data, which a trampoline
-#     cannot stand for)
+#     placed on, asked before it is made)
+#   linked by the Wayland display module only (notice_wayland_libs), which a program opens when
+#   a compositor answers (platform/display/wayland_module.h):
+#     libwayland-client and wayland-cursor (their protocol glue refers to the libraries' data,
+#     which a trampoline cannot stand for)
 #   opened on the first call (notice_late_<name>, platform/loading/):
 #     fontconfig       faces other than the built-in dialog face
 #     xkbcommon (notice_xkb_lib), xkbcommon-x11, libxcb-xkb

@@ -1,8 +1,11 @@
-# What `cmake --install` puts under the prefix: the three programs, their manual pages and the
-# notice's desktop entry. The Debian package (debian/) is made from the same rules.
+# What `cmake --install` puts under the prefix: the three programs, the Wayland display module the
+# notice and the label gallery open on a Wayland desktop, their manual pages and the notice's
+# desktop entry. The Debian package (debian/) is made from the same rules.
 include(GNUInstallDirs)
 
 install(TARGETS notice notice-snapshot label-gallery RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A private module, in the programs' own folder under the library folder: no other program links it.
+install(TARGETS notice_wayland_module LIBRARY DESTINATION ${NOTICE_MODULE_DIR})
 
 # Manual pages are installed compressed, as the desktop's man reads them and as Debian ships them.
 find_program(NOTICE_GZIP gzip REQUIRED)

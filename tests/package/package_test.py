@@ -5,7 +5,8 @@ finds no error and no warning on the .changes, the .dsc and the .debs; each pack
 programs, their manual pages, its copyright and changelog, and the notice's its desktop entry
 (valid, and starting the program installed); it depends on the package of every library its
 programs link or open later, and on no development package; the notice links none of the
-libraries its first frame does not need; the manual pages read without warnings; and the notice
+libraries its first frame does not need, nor the Wayland libraries, which only the Wayland display
+module it ships links; the manual pages read without warnings; and the notice
 it installs shows its window and ends, run from where the package puts it."""
 
 import argparse
@@ -19,14 +20,17 @@ import unittest
 ARGS = None  # filled in by main()
 
 PACKAGES = {
-    "notice": {"programs": ("notice",), "manuals": ("notice",), "desktop": ("notice",)},
+    "notice": {"programs": ("notice",), "manuals": ("notice",), "desktop": ("notice",),
+               "modules": ("notice-wayland.so",)},
     "notice-tools": {"programs": ("notice-snapshot", "label-gallery"), "manuals": ("notice-snapshot", "label-gallery"),
-                     "desktop": ()},
+                     "desktop": (), "modules": ()},
 }
 # What the notice opens only when it first calls into it, after its first frame or never; and the
 # image library, which only the programs that write PNG files link.
 NOT_AT_START = ("libfontconfig.so.1", "libxkbcommon.so.0", "libxkbcommon-x11.so.0", "libxcb-xkb.so.1",
                 "libxcb-cursor.so.0", "libdbus-1.so.3", "libpng16.so.16")
+# What only the Wayland display module links, which the programs open on a Wayland desktop alone.
+WAYLAND_ONLY = ("libwayland-client.so.0", "libwayland-cursor.so.0")
 
 
 def run(*command, **kwargs):
@@ -71,6 +75,7 @@ class DebianPackages(unittest.TestCase):
         if built.returncode != 0:
             raise AssertionError("dpkg-buildpackage failed:\n" + (built.stdout + built.stderr)[-6000:])
         arch = run("dpkg", "--print-architecture").strip()
+        cls.multiarch = run("dpkg-architecture", "-qDEB_HOST_MULTIARCH").strip()
         cls.changes = os.path.join(cls.scratch, f"notice_{version}_{arch}.changes")
         cls.debs = {name: os.path.join(cls.scratch, f"{name}_{version}_{arch}.deb") for name in PACKAGES}
         # Both installed, as the end-to-end test finds notice-snapshot beside the notice.
@@ -103,6 +108,7 @@ class DebianPackages(unittest.TestCase):
                     if not path.endswith("/"):
                         files.add(path)
                 expected = ({f"/usr/bin/{p}" for p in holds["programs"]} |
+                            {f"/usr/lib/{self.multiarch}/notice/{m}" for m in holds["modules"]} |
                             {f"/usr/share/man/man1/{m}.1.gz" for m in holds["manuals"]} |
                             {f"/usr/share/applications/{d}.desktop" for d in holds["desktop"]} |
                             {f"/usr/share/doc/{name}/copyright", f"/usr/share/doc/{name}/changelog.gz"})
@@ -117,8 +123,10 @@ class DebianPackages(unittest.TestCase):
             depends = self.depends(name)
             self.assertFalse({d for d in depends if d.endswith("-dev")}, "no development package")
             self.assertIn("fonts-liberation2", depends, "the dialog face is read from its files")
-            for program in holds["programs"]:
-                path = os.path.join(self.root, "usr/bin", program)
+            objects = ([os.path.join(self.root, "usr/bin", p) for p in holds["programs"]] +
+                       [os.path.join(self.root, "usr/lib", self.multiarch, "notice", m) for m in holds["modules"]])
+            for path in objects:
+                program = os.path.basename(path)
                 listing = run("ldd", path)
                 loaded = dict(re.findall(r"^\s*(\S+) => (/\S+)", listing, re.MULTILINE))
                 loaded.update((os.path.basename(p), p) for p in re.findall(r"^\s*(/\S+) \(", listing, re.MULTILINE))
@@ -130,7 +138,11 @@ class DebianPackages(unittest.TestCase):
         linked = needed(os.path.join(self.root, "usr/bin/notice"))
         self.assertIn("libxcb.so.1", linked)
         self.assertIn("libfreetype.so.6", linked)
-        self.assertEqual([soname for soname in NOT_AT_START if soname in linked], [])
+        self.assertEqual([soname for soname in NOT_AT_START + WAYLAND_ONLY if soname in linked], [])
+        # The module the notice opens on Wayland is in the notice's package, where it looks for it.
+        module = needed(os.path.join(self.root, "usr/lib", self.multiarch, "notice/notice-wayland.so"))
+        self.assertEqual([soname for soname in WAYLAND_ONLY if soname not in module], [])
+        self.assertIn("notice", self.depends("notice-tools"), "the label gallery opens the notice's module")
 
     def test_the_manual_pages_read_without_warnings(self):
         for holds in PACKAGES.values():
@@ -156,11 +168,15 @@ class DebianPackages(unittest.TestCase):
 
     def test_the_installed_notice_shows_its_window_and_ends(self):
         program = os.path.join(self.root, "usr/bin/notice")
-        tests = ["-k", "test_pixels_are_what_the_program_presented", "-k", "test_each_way_of_closing_ends_the_process"]
+        # And, from where the package puts it, with its Wayland display module where the package
+        # puts that: none of the Wayland libraries on X11, and X11 when the module cannot be loaded.
+        tests = ["-k", "test_pixels_are_what_the_program_presented", "-k", "test_each_way_of_closing_ends_the_process",
+                 "-k", "test_on_x11_no_wayland_library_is_mapped",
+                 "-k", "test_a_wayland_display_that_cannot_be_loaded_is_said_and_x11_taken"]
         result = subprocess.run([sys.executable, ARGS.e2e, "--program", program, "--probe", ARGS.probe] + tests,
                                 capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stderr[-4000:])
-        self.assertRegex(result.stderr, r"Ran 2 tests")
+        self.assertRegex(result.stderr, r"Ran 4 tests")
 
 
 def main():

@@ -9,10 +9,12 @@ by its file name in programs.json beside this file, so putting the notice in pla
 stand-in dialog is a change of that one path."""
 
 import argparse
+import glob
 import json
 import os
 import resource
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -29,11 +31,22 @@ CONFIG = {}  # program, probe, wm, expect: filled in by main()
 EXIT_WAIT = 1.0
 
 
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def shared_library(name):
+    """The file of a shared library this process has mapped."""
+    with open("/proc/self/maps") as f:
+        return next(line.split()[-1] for line in f if os.path.basename(line.split()[-1]).startswith(name))
+
+
 class ProgramRun:
     """The program under test, running on one display with an empty home and working
     directory that must still be empty when it ends."""
 
-    def __init__(self, display, probe, extra_env=None, started=None):
+    def __init__(self, display, probe, extra_env=None, started=None, program=None):
         self.home = tempfile.mkdtemp(prefix="x11-e2e-home-")
         self.cwd = tempfile.mkdtemp(prefix="x11-e2e-cwd-")
         env = {"DISPLAY": display, "HOME": self.home, "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
@@ -49,7 +62,7 @@ class ProgramRun:
             else:
                 env[key] = value
         # `started` runs in the child before the program does: a limit, a descriptor closed.
-        self.proc = subprocess.Popen([CONFIG["program"]], cwd=self.cwd, env=env, preexec_fn=started,
+        self.proc = subprocess.Popen([program or CONFIG["program"]], cwd=self.cwd, env=env, preexec_fn=started,
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         self.window = None
         self.out = self.err = ""
@@ -88,8 +101,8 @@ class EndToEnd(unittest.TestCase):
     def session(self, **kwargs):
         return session(CONFIG["probe"], wm=self.wm, **kwargs)
 
-    def start(self, server, probe, extra_env=None, started=None):
-        run = ProgramRun(server.display, probe, extra_env, started)
+    def start(self, server, probe, extra_env=None, started=None, program=None):
+        run = ProgramRun(server.display, probe, extra_env, started, program)
         self.addCleanup(run.finish, self)
         return run
 
@@ -554,6 +567,77 @@ class EndToEnd(unittest.TestCase):
                 self.assertTrue(1.3 < ratio < 1.7, f"{key} {run.window[key]} against {at_96[axis]} at 96 DPI")
             probe.ask(f"delete {run.id}")
             self.assertIsNotNone(run.wait_end(EXIT_WAIT))
+
+    # ---- The Wayland display, which an X11 start does without -------------------------------------
+
+    def wayland_libraries_mapped(self, pid):
+        with open(f"/proc/{pid}/maps") as f:
+            return sorted({os.path.basename(line.split()[-1]) for line in f
+                           if "libwayland" in line or "libffi" in line or "notice-wayland" in line})
+
+    def listening_compositor(self):
+        """A socket where WAYLAND_DISPLAY says a compositor is: it answers the connection, and the
+        program must load its Wayland display to go further. The runtime folder and the name."""
+        runtime = tempfile.mkdtemp(prefix="runtime-", dir=self.scratch)
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        listener.bind(os.path.join(runtime, "wayland-e2e"))
+        listener.listen(8)
+        self.addCleanup(listener.close)
+        return runtime, "wayland-e2e"
+
+    def test_on_x11_no_wayland_library_is_mapped(self):
+        if self.wm != "none" or not self.expect.get("wayland_module"):
+            self.skipTest("the choice of display does not depend on the window manager")
+        gone = tempfile.mkdtemp(prefix="runtime-", dir=self.scratch)
+        for case, env in (("WAYLAND_DISPLAY unset", {}),
+                          ("WAYLAND_DISPLAY naming no compositor", {"XDG_RUNTIME_DIR": gone,
+                                                                    "WAYLAND_DISPLAY": "wayland-gone"})):
+            with self.subTest(case=case), self.session() as (server, probe):
+                run = self.start(server, probe, env)
+                self.ready(probe, run)
+                self.assertEqual(self.wayland_libraries_mapped(run.proc.pid), [])
+                probe.ask("key Escape")
+                self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), self.expect["closing"]["Escape"])
+
+    def test_a_wayland_display_that_cannot_be_loaded_is_said_and_x11_taken(self):
+        if self.wm != "none" or not self.expect.get("wayland_module"):
+            self.skipTest("the choice of display does not depend on the window manager")
+        # The module lies where the program finds it, relative to the program: a copy of the
+        # program in a tree of its own has it missing there, or broken.
+        built = glob.glob(os.path.join(os.path.dirname(CONFIG["program"]), "..", "lib", "**", "notice-wayland.so"),
+                          recursive=True)
+        self.assertEqual(len(built), 1, "the module beside the program")
+        relative = os.path.relpath(built[0], os.path.dirname(CONFIG["program"]))
+        runtime, name = self.listening_compositor()
+        for case, module in (("missing", None), ("not a library", b"\x7fELF not really"),
+                             ("a library without the entry", read(shared_library("libc.so.6")))):
+            tree = tempfile.mkdtemp(prefix="tree-", dir=self.scratch)
+            program = os.path.join(tree, "bin", os.path.basename(CONFIG["program"]))
+            os.makedirs(os.path.dirname(program))
+            shutil.copy2(CONFIG["program"], program)
+            if module is not None:
+                os.makedirs(os.path.dirname(os.path.join(tree, "bin", relative)))
+                with open(os.path.join(tree, "bin", relative), "wb") as f:
+                    f.write(module)
+            env = {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": name}
+            with self.subTest(case=case, display="X11 there"), self.session() as (server, probe):
+                run = self.start(server, probe, env, program=program)
+                self.ready(probe, run)
+                probe.ask("key Escape")
+                status = run.wait_end(EXIT_WAIT)
+                self.assertEqual(status, self.expect["closing"]["Escape"])
+                lines = run.err.splitlines()
+                self.assertEqual(len(lines), 1, run.err)
+                self.assertIn("cannot load the Wayland display", lines[0])
+            with self.subTest(case=case, display="no X11"):
+                home, cwd = tempfile.mkdtemp(dir=self.scratch), tempfile.mkdtemp(dir=self.scratch)
+                proc = subprocess.run([program], env=dict(env, HOME=home), cwd=cwd, capture_output=True, text=True,
+                                      timeout=10)
+                self.assertEqual(proc.returncode, 1)
+                lines = proc.stderr.splitlines()
+                self.assertEqual(len(lines), 2, proc.stderr)
+                self.assertIn("cannot load the Wayland display", lines[0])
+                self.assertIn("no X display", lines[1])
 
     # ---- Resolution -------------------------------------------------------------------------------
 

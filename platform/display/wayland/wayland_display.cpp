@@ -250,7 +250,7 @@ std::optional<event> wayland_display::wait_event(std::optional<clock::time_point
 
 } // namespace wayland
 
-std::unique_ptr<backend> connect_wayland(std::string& error) {
+std::unique_ptr<backend> connect_wayland(std::string& error, int socket) {
     using namespace wayland;
     const char* name = std::getenv("WAYLAND_DISPLAY");
     if (name == nullptr || *name == '\0') {
@@ -258,7 +258,7 @@ std::unique_ptr<backend> connect_wayland(std::string& error) {
         return nullptr;
     }
     auto s = std::make_unique<wayland_state>();
-    s->display = wl_display_connect(nullptr);
+    s->display = socket >= 0 ? wl_display_connect_to_fd(socket) : wl_display_connect(nullptr);
     if (s->display == nullptr) {
         error = std::string("cannot connect to the Wayland display \"") + name + "\"";
         return nullptr;

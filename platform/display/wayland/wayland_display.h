@@ -10,8 +10,9 @@
 
 namespace display {
 
-// Connects to the compositor named by WAYLAND_DISPLAY. Without one there, or one without what the
-// platform needs, it returns nothing and says why in `error`, one line for the program to print.
-std::unique_ptr<backend> connect_wayland(std::string& error);
+// Connects to the compositor named by WAYLAND_DISPLAY, or takes over `socket`, a connection to it
+// already made (-1 for none). Without one there, or one without what the platform needs, it
+// returns nothing and says why in `error`, one line for the program to print.
+std::unique_ptr<backend> connect_wayland(std::string& error, int socket = -1);
 
 } // namespace display
