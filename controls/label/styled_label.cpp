@@ -23,7 +23,20 @@ LONG tenths_of_degree(int degrees) {
     return static_cast<LONG>(degrees % 360 * 10);
 }
 
+// The screen's pixels per logical inch, as a font's height in pixels depends on them.
+int screen_dpi() {
+    const HDC hdc = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(hdc, LOGPIXELSY);
+    ::ReleaseDC(nullptr, hdc);
+    return dpi;
+}
+
 } // namespace
+
+// Older headers name no per-monitor DPI messages; the value is the system's.
+#ifndef WM_DPICHANGED_AFTERPARENT
+#define WM_DPICHANGED_AFTERPARENT 0x02E3
+#endif
 
 BEGIN_MESSAGE_MAP(CStyledLabel, CStatic)
 ON_WM_TIMER()
@@ -55,6 +68,7 @@ CStyledLabel::CStyledLabel() {
     // Read only while m_bRelief is set, and SetRelief always sets both.
     m_bReliefDownRight = TRUE;
     std::memset(&m_logFont, 0, sizeof(m_logFont));
+    m_nFontDpi = 0;
 
     m_crRelief = RGB(255, 255, 255);
     m_hFaceBrush = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
@@ -73,6 +87,7 @@ void CStyledLabel::PreSubclassWindow() {
     CStatic::PreSubclassWindow();
     const auto hFont = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT, 0, 0));
     if (hFont != nullptr) ::GetObject(hFont, sizeof(LOGFONT), &m_logFont);
+    m_nFontDpi = screen_dpi();
     RebuildFont();
 }
 
@@ -83,7 +98,20 @@ LRESULT CStyledLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     static const UINT nTextDrawing = ::RegisterWindowMessage(TEXT_DRAWING_MESSAGE);
     if (message == nTextDrawing && nTextDrawing != 0 && lParam != 0)
         return DescribeTextDrawing(reinterpret_cast<text_drawing*>(lParam));
+    if (message == WM_DPICHANGED_AFTERPARENT) OnDpiChangedAfterParent();
     return CStatic::WindowProc(message, wParam, lParam);
+}
+
+// The screen's DPI changed under the label, its parent laid out again: the label's type keeps its
+// size in points, so its height in pixels follows the DPI.
+void CStyledLabel::OnDpiChangedAfterParent() {
+    const int dpi = screen_dpi();
+    if (m_nFontDpi <= 0 || dpi <= 0 || dpi == m_nFontDpi) return;
+    m_logFont.lfHeight = ::MulDiv(m_logFont.lfHeight, dpi, m_nFontDpi);
+    m_logFont.lfWidth = ::MulDiv(m_logFont.lfWidth, dpi, m_nFontDpi);
+    m_nFontDpi = dpi;
+    RebuildFont();
+    Invalidate();
 }
 
 void CStyledLabel::RebuildFont() {
@@ -177,6 +205,7 @@ CStyledLabel& CStyledLabel::SetPointSize(int nPointSize) {
     font.GetObject(sizeof(LOGFONT), &lf);
     m_logFont.lfHeight = lf.lfHeight;
     m_logFont.lfWidth = lf.lfWidth;
+    m_nFontDpi = screen_dpi();
     RebuildFont();
     Redraw();
     font.DeleteObject();

@@ -51,6 +51,7 @@ protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
     void RebuildFont();
+    void OnDpiChangedAfterParent();
     void Redraw();
     // The paint's steps: the background (opaque labels only), the text, and the text's layout.
     void PaintBackground(CDC* pDC, LPCRECT lpRect);
@@ -83,6 +84,7 @@ protected:
     HBRUSH m_hFaceBrush;
     HBRUSH m_hFillBrush;
     LOGFONT m_logFont;
+    int m_nFontDpi; // the screen's DPI when m_logFont's height was last set from it
     CFont m_font;
     BOOL m_bBlinkPhase;
     BOOL m_bTimerStarted;

@@ -59,6 +59,9 @@ struct event {
         // The desktop moved or sized the window (its window manager, another program): x, y,
         // width and height of its client area on the screen, as it now is.
         placed,
+        // The desktop's scale changed under the program's windows: the DPI they are drawn at is
+        // now `dpi` (backend::dpi() says so from now on).
+        dpi_changed,
         connection_lost // the display went away; the program cannot go on
     };
     type kind;
@@ -84,6 +87,7 @@ struct event {
     int width = 0;
     int height = 0;
     int button = 0;
+    int dpi = 0;
 };
 
 // Something besides the display that the program's one wait waits on (the accessibility bus's

@@ -192,6 +192,7 @@ bool make_controls(HWND dialog, const dialog_template& tpl, HINSTANCE instance, 
                            r.right - r.left, r.bottom - r.top, dialog,
                            reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(item.id)), instance, creation_data);
         if (control == nullptr) return false;
+        state_of(dialog)->controls.push_back(control);
         if (font != nullptr) SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if ((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && is_push_button(control))
             state_of(dialog)->default_id = static_cast<WORD>(item.id);
@@ -225,12 +226,43 @@ HWND create_dialog(std::span<const std::uint8_t> template_bytes, HINSTANCE insta
     const SIZE units = base_units(font);
     HWND dialog = make_dialog_window(*tpl, instance, parent, proc, font, units);
     if (dialog == nullptr) return nullptr;
+    state_of(dialog)->made_from = std::make_shared<const dialog_template>(*tpl);
     if (!make_controls(dialog, *tpl, instance, font, units)) {
         DestroyWindow(dialog);
         return nullptr;
     }
     return initialise(dialog, *tpl, init_param);
 }
+
+namespace {
+
+// The dialog again at the DPI the screen now has: its template's font made anew, and the dialog
+// and each control sized and placed in that font's dialog units, as they would have been had the
+// dialog been made at this DPI. The dialog stays where it is (on the top-left corner `at`).
+void lay_out_again(HWND dialog, dialog_state& st, POINT at) {
+    const std::shared_ptr<const dialog_template> tpl = st.made_from;
+    HFONT font = template_font(*tpl);
+    const SIZE units = base_units(font);
+    HFONT before = st.owns_font ? st.font : nullptr;
+    st.font = font;
+    st.owns_font = font != nullptr;
+    st.base_x = units.cx;
+    st.base_y = units.cy;
+    const std::vector<HWND> controls = st.controls;
+    for (std::size_t i = 0; i < controls.size() && i < tpl->items.size(); ++i) {
+        const user::dialog_item& item = tpl->items[i];
+        HWND control = controls[i];
+        if (!IsWindow(control) || GetParent(control) != dialog) continue;
+        const RECT r = map_units({item.x, item.y, item.x + item.cx, item.y + item.cy}, units.cx, units.cy);
+        MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+        if (font != nullptr) SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    const RECT r = map_units({tpl->x, tpl->y, tpl->x + tpl->cx, tpl->y + tpl->cy}, units.cx, units.cy);
+    SetWindowPos(dialog, nullptr, at.x, at.y, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (before != nullptr) DeleteObject(before);
+}
+
+} // namespace
 
 } // namespace user
 
@@ -285,6 +317,14 @@ LRESULT DefDlgProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         }
         return 0;
     case WM_GETFONT: return st != nullptr ? reinterpret_cast<LRESULT>(st->font) : 0;
+    case WM_DPICHANGED:
+        // A dialog made from a template follows the DPI by itself; one given a font of the
+        // program's keeps its layout, which the program made for that font.
+        if (st != nullptr && st->made_from && (st->owns_font || st->font == nullptr) && lparam != 0) {
+            const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
+            lay_out_again(hwnd, *st, {suggested->left, suggested->top});
+        }
+        return 0;
     case WM_NCDESTROY:
         if (st != nullptr) {
             if (st->owns_font) DeleteObject(st->font);

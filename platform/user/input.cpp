@@ -2,6 +2,7 @@
 // mouse events to the capture window or to the window under the pointer as hit testing finds it
 // (a window answering HTTRANSPARENT passes the mouse to what lies beneath), with WM_SETCURSOR
 // first; close requests become SC_CLOSE. Also focus, capture, cursors and the key state.
+#include "platform/gdi/display_metrics.h"
 #include "platform/user/internal.h"
 #include "platform/user/key_listener.h"
 #include "platform/user/state.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace user {
 
@@ -216,6 +218,39 @@ void placed(const display::event& e) {
         place_from_display(top, RECT{e.x, e.y, e.x + e.width, e.y + e.height});
 }
 
+// Every window, its children after it, in the order they were made.
+void descendants_of(HWND parent, std::vector<HWND>& out) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        out.push_back(child);
+        descendants_of(child, out);
+    }
+}
+
+// The program has one DPI: every top-level window is told, with the rectangle its frame would have
+// at the new DPI, as a window that follows the monitor's DPI is told when it moves to another
+// monitor; its children are told after it has handled that. Each window is then drawn again.
+void dpi_changed(const display::event& e) {
+    const int before = gdi::display_dpi();
+    if (e.dpi <= 0 || e.dpi == before) return;
+    gdi::set_display_dpi(e.dpi);
+    std::vector<HWND> tops;
+    for (window* w : top_level_windows()) tops.push_back(w->handle);
+    for (HWND h : tops) {
+        if (!IsWindow(h)) continue;
+        RECT frame{};
+        GetWindowRect(h, &frame);
+        RECT suggested{frame.left, frame.top, frame.left + MulDiv(frame.right - frame.left, e.dpi, before),
+                       frame.top + MulDiv(frame.bottom - frame.top, e.dpi, before)};
+        const auto dpi = static_cast<WORD>(e.dpi);
+        SendMessage(h, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        std::vector<HWND> children;
+        if (IsWindow(h)) descendants_of(h, children);
+        for (HWND child : children)
+            if (IsWindow(child)) SendMessage(child, WM_DPICHANGED_AFTERPARENT, 0, 0);
+        if (window* w = find_window(h)) invalidate(w, nullptr, true, child_reach::all, true);
+    }
+}
+
 // Nothing can be shown or typed any more, and a loop would wait for input that never comes: every
 // message loop is told to end, as a quit does, and the program's entry, which sees that the
 // display was lost, says so and decides how the program ends.
@@ -238,6 +273,7 @@ void dispatch_backend_event(const display::event& e) {
     case type::focus_out: return focus_out(e);
     case type::destroyed: return destroyed_from_outside(e);
     case type::placed: return placed(e);
+    case type::dpi_changed: return dpi_changed(e);
     case type::connection_lost: return display_lost(e);
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/display/backend.h"
+#include "platform/user/dialog_template.h"
 #include "platform/user/key_listener.h"
 #include "platform/user/window.h"
 
@@ -80,6 +81,10 @@ struct dialog_state {
     INT_PTR result = 0;
     WORD default_id = IDOK;
     HWND saved_focus = nullptr;
+    // What the dialog was made from, and the control made for each of its items, so that it can be
+    // laid out again in dialog units of another DPI.
+    std::shared_ptr<const dialog_template> made_from;
+    std::vector<HWND> controls;
 };
 
 struct state {

@@ -7,6 +7,9 @@
 
 #include <cstdlib>
 #include <deque>
+#include <functional>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -415,6 +418,57 @@ TEST_F(DamagedTemplates, FailWithMinusOneAndLeaveNothingBehind) {
         EXPECT_EQ(dlg.m_hWnd, nullptr) << i;
         EXPECT_EQ(gdi::live_object_count(), objects) << i;
         EXPECT_EQ(live_windows(), std::size_t{0}) << i;
+    }
+}
+
+// What the notice looks like once its first frame is out, and where its controls are.
+struct notice_look {
+    gdi::surface pixels;
+    std::vector<RECT> controls; // the banner, the strip, the button and the message
+};
+
+// The desktop's scale changes under the notice: it is laid out and drawn again as if it had been
+// made at the new DPI, fonts, dialog units, banner and all.
+TEST_F(Notice, ADpiChangeLaysTheNoticeOutAsIfMadeAtTheNewDpi) {
+    const auto look_of = [&](HWND dialog) {
+        notice_look look{screen->window(id_of(dialog))->shown, {}};
+        for (int id : {IDC_BANNER, IDC_FOOTER, IDOK, IDC_MESSAGE}) look.controls.push_back(child_rect(dialog, id));
+        return look;
+    };
+    const auto use_display_at = [&](int dpi) {
+        display::headless_display::options o;
+        o.dpi = dpi;
+        auto d = std::make_unique<display::headless_display>(o);
+        screen = d.get();
+        display::install(std::move(d));
+    };
+    const struct { int from, to; } changes[] = {{96, 192}, {96, 144}, {192, 96}, {192, 144}, {144, 120}};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(testing::Message() << change.from << " DPI to " << change.to);
+        use_display_at(change.to);
+        notice_look made;
+        run({[&](HWND dialog) {
+            made = look_of(dialog);
+            screen->press_key(id_of(dialog), VK_ESCAPE, 0x1B);
+        }});
+        use_display_at(change.from);
+        notice_look changed;
+        run({[&](HWND dialog) {
+                 EXPECT_NE(screen->window(id_of(dialog))->shown.width(), made.pixels.width());
+                 screen->change_dpi(change.to);
+             },
+             [&](HWND dialog) {
+                 changed = look_of(dialog);
+                 screen->press_key(id_of(dialog), VK_ESCAPE, 0x1B);
+             }});
+        ASSERT_EQ(changed.pixels.width(), made.pixels.width());
+        ASSERT_EQ(changed.pixels.height(), made.pixels.height());
+        for (std::size_t i = 0; i < made.controls.size(); ++i)
+            EXPECT_TRUE(same(changed.controls[i], made.controls[i])) << "control " << i;
+        const auto a = changed.pixels.pixels(), b = made.pixels.pixels();
+        const auto differing = std::inner_product(a.begin(), a.end(), b.begin(), 0, std::plus<>(),
+                                                  [](auto p, auto q) { return p == q ? 0 : 1; });
+        EXPECT_EQ(differing, 0);
     }
 }
 

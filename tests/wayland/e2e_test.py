@@ -79,17 +79,16 @@ class AtScale(unittest.TestCase):
             view = self.sway.wait_for_view("notice") or view
 
     @classmethod
-    def snapshot(cls):
-        if not hasattr(cls, "expected"):
-            path = os.path.join(cls.scratch, "expected.png")
-            subprocess.run([os.path.join(ARGS.bin, "notice-snapshot"), path, "--dpi", str(96 * cls.scale)],
+    def snapshot(cls, scale):
+        path = os.path.join(cls.scratch, f"expected-{scale}.png")
+        if not os.path.exists(path):
+            subprocess.run([os.path.join(ARGS.bin, "notice-snapshot"), path, "--dpi", str(96 * scale)],
                            check=True, capture_output=True)
-            cls.expected = path
-        return cls.expected
+        return path
 
-    def compare_with_snapshot(self, view):
-        expected = self.snapshot()
-        actual = expected.replace("expected", "actual")
+    def compare_with_snapshot(self, view, scale=None):
+        expected = self.snapshot(scale or self.scale)
+        actual = os.path.join(self.scratch, "actual.png")
         rect, inner = view["rect"], view["window_rect"]
         self.sway.screenshot(actual, rect["x"] + inner["x"], rect["y"] + inner["y"], inner["width"],
                              inner["height"])
@@ -98,14 +97,18 @@ class AtScale(unittest.TestCase):
         result["where"] = os.path.dirname(expected)
         return result
 
-    def assert_pixels_are_the_snapshot(self):
+    @staticmethod
+    def on_screen_size(result, scale):
+        # The compositor takes whole logical pixels: a side of an odd number of pixels at scale 2
+        # is one pixel longer on the screen, and that pixel repeats the window's edge.
+        return [-(-side // scale) * scale for side in (result["width"], result["height"])]
+
+    def assert_pixels_are_the_snapshot(self, scale=None):
+        scale = scale or self.scale
         result = self.shown
         self.assertNotIn("error", result, result)
         self.assertEqual(result["differing"], 0, result)
-        # The compositor takes whole logical pixels: a side of an odd number of pixels at scale 2
-        # is one pixel longer on the screen, and that pixel repeats the window's edge.
-        rounded = [-(-side // self.scale) * self.scale for side in (result["width"], result["height"])]
-        self.assertEqual(result["actual"], rounded, result)
+        self.assertEqual(result["actual"], self.on_screen_size(result, scale), result)
 
 
 class AtScaleOne(AtScale):
@@ -169,6 +172,36 @@ class AtScaleTwo(AtScale):
         # exactly twice 450 x 284), in half as many of the output's logical pixels.
         self.show()
         self.assert_pixels_are_the_snapshot()
+
+
+class ScaleChanges(AtScale):
+    scale = 1
+
+    def test_it_is_drawn_again_at_each_new_scale_of_its_output(self):
+        """The output's scale changed under the notice: it is laid out and drawn again as the
+        snapshot at the new DPI is, and still answers the keyboard."""
+        notice, view = self.show()
+        for scale in (2, 1):
+            with self.subTest(scale=scale):
+                self.sway.swaymsg("output", "HEADLESS-1", "scale", str(scale))
+                # Sway keeps a floating window where it was in logical pixels, which at scale 2 is
+                # partly off the smaller output; and the pointer, parked in the corner, moves.
+                self.sway.swaymsg('[app_id="notice"]', "move", "position", "center")
+                self.sway.do("move 1023 767")
+                deadline = time.monotonic() + 10
+                while True:
+                    view = self.sway.wait_for_view("notice") or view
+                    self.shown = self.compare_with_snapshot(view, scale)
+                    settled = self.shown.get("differing") == 0 and \
+                        self.shown.get("actual") == self.on_screen_size(self.shown, scale)
+                    if settled or time.monotonic() > deadline:
+                        break
+                    time.sleep(0.05)
+                self.assert_pixels_are_the_snapshot(scale)
+        self.sway.do("key Escape")
+        status, err = notice.wait()
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err, "")
 
 
 class Activation(unittest.TestCase):

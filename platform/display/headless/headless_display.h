@@ -58,6 +58,13 @@ public:
     // Left button down and up at the same place, after moving there.
     void click(window_id w, int x, int y);
     void request_close(window_id w) { inject({event::type::close_request, w}); }
+    // The desktop's scale changes: the display's DPI is `dpi` from now on, and the program hears so.
+    void change_dpi(int dpi) {
+        options_.dpi = dpi;
+        event e{event::type::dpi_changed};
+        e.dpi = dpi;
+        inject(e);
+    }
     // The desktop moves or sizes the window to `frame` (its client area on the screen), as a window
     // manager or another program does.
     void place_from_outside(window_id w, const RECT& frame);

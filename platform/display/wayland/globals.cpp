@@ -28,10 +28,15 @@ void on_mode(void* data, wl_output*, std::uint32_t flags, std::int32_t width, st
     if ((flags & WL_OUTPUT_MODE_CURRENT) == 0) return;
     static_cast<output_info*>(data)->screen = screen_of_mode(width, height);
 }
-void on_done(void*, wl_output*) {}
+void on_done(void* data, wl_output*) {
+    auto* out = static_cast<output_info*>(data);
+    if (out->pending_scale == out->scale) return;
+    out->scale = out->pending_scale;
+    follow_scale(*out->s);
+}
 void on_output_name(void*, wl_output*, const char*) {}
 void on_scale(void* data, wl_output*, std::int32_t factor) {
-    static_cast<output_info*>(data)->scale = believable_scale(factor);
+    static_cast<output_info*>(data)->pending_scale = believable_scale(factor);
 }
 constexpr wl_output_listener output_events{.geometry = on_geometry,
                                            .mode = on_mode,
@@ -80,6 +85,7 @@ void on_global(void* data, wl_registry* r, std::uint32_t name, const char* inter
     } else if (is(wl_output_interface)) {
         // Version 2 tells the scale.
         auto out = std::make_unique<output_info>();
+        out->s = &s;
         out->name = name;
         out->proxy = bind<wl_output>(r, name, wl_output_interface, version, 2);
         wl_output_add_listener(out->proxy, &output_events, out.get());
@@ -100,13 +106,28 @@ void on_global_remove(void* data, wl_registry*, std::uint32_t name) {
     std::erase_if(s.seats, [&](const std::unique_ptr<seat_info>& seat) { return seat->name == name; });
     std::erase_if(s.outputs, [&](const std::unique_ptr<output_info>& out) {
         if (out->name != name) return false;
+        for (auto& [id, w] : s.windows) std::erase(w->outputs, out->proxy);
         wl_output_destroy(out->proxy);
         return true;
     });
+    follow_scale(s);
 }
 constexpr wl_registry_listener registry_events{.global = on_global, .global_remove = on_global_remove};
 
 } // namespace
+
+void follow_scale(wayland_state& s) {
+    int scale = 0;
+    for (const auto& [id, w] : s.windows)
+        for (const wl_output* on : w->outputs)
+            for (const auto& out : s.outputs)
+                if (out->proxy == on) scale = std::max(scale, out->scale);
+    if (scale == 0 || scale == s.scale) return;
+    s.scale = scale;
+    event e{event::type::dpi_changed};
+    e.dpi = dpi_at_scale(scale);
+    s.push(e);
+}
 
 void listen_to_registry(wayland_state& s) {
     s.registry = wl_display_get_registry(s.display);

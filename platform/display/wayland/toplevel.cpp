@@ -172,7 +172,25 @@ void on_decoration(void* data, zxdg_toplevel_decoration_v1*, std::uint32_t mode)
 }
 constexpr zxdg_toplevel_decoration_v1_listener decoration_events{.configure = on_decoration};
 
+// The outputs the window is on decide the scale it is drawn at. An output already gone arrives as
+// nothing.
+void on_enter(void* data, wl_surface*, wl_output* output) {
+    auto* w = static_cast<toplevel*>(data);
+    if (output == nullptr || std::find(w->outputs.begin(), w->outputs.end(), output) != w->outputs.end()) return;
+    w->outputs.push_back(output);
+    follow_scale(*w->s);
+}
+void on_leave(void* data, wl_surface*, wl_output* output) {
+    auto* w = static_cast<toplevel*>(data);
+    if (output == nullptr) return;
+    std::erase(w->outputs, output);
+    follow_scale(*w->s);
+}
+constexpr wl_surface_listener surface_outputs{.enter = on_enter, .leave = on_leave};
+
 } // namespace
+
+void listen_to_surface(toplevel& w) { wl_surface_add_listener(w.surface, &surface_outputs, &w); }
 
 toplevel::~toplevel() {
     hide_toplevel(*this);

@@ -81,6 +81,7 @@ void wayland_display::create_window(window_id id, const window_traits& traits) {
     w->id = id;
     w->traits = traits;
     w->surface = wl_compositor_create_surface(s_->compositor);
+    listen_to_surface(*w);
     s_->windows[id] = std::move(w);
 }
 
@@ -279,7 +280,10 @@ std::unique_ptr<backend> connect_wayland(std::string& error, int socket) {
         wl_display_disconnect(s->display);
         return nullptr;
     }
-    for (const auto& out : s->outputs) s->scale = std::max(s->scale, out->scale);
+    for (const auto& out : s->outputs) {
+        out->scale = out->pending_scale; // a compositor that never says it is done has still said it
+        s->scale = std::max(s->scale, out->scale);
+    }
     // The token is this program's alone: the opener a link starts, say, must not come up with it.
     // Launchers that also start X11 programs pass it as the startup notification's id as well, and
     // some only that way.

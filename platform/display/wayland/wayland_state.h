@@ -24,10 +24,13 @@ namespace display::wayland {
 class keyboard;
 class pointer;
 
+struct wayland_state;
 struct output_info {
+    wayland_state* s = nullptr;
     wl_output* proxy = nullptr;
     std::uint32_t name = 0; // the global's
     int scale = 1;
+    int pending_scale = 1;      // said, and taken once the compositor is done describing the output
     std::optional<RECT> screen; // from the current mode
 };
 
@@ -57,7 +60,8 @@ struct toplevel {
     xdg_surface* xdg = nullptr;
     xdg_toplevel* role = nullptr;
     zxdg_toplevel_decoration_v1* decoration = nullptr;
-    bool configured = false; // the first configure of this showing has been acknowledged
+    bool configured = false;         // the first configure of this showing has been acknowledged
+    std::vector<wl_output*> outputs; // the outputs the surface is on, as the compositor says
     cursor_shape cursor = cursor_shape::arrow;
 
     // The frames: the newest is in buffers[newest]; each other buffer owes the areas that
@@ -92,7 +96,8 @@ struct wayland_state {
     std::vector<std::unique_ptr<seat_info>> seats;
     std::map<window_id, std::unique_ptr<toplevel>> windows;
     std::deque<event> queue;
-    // The scale the program draws at, fixed when it starts (its DPI cannot change under it).
+    // The scale the program draws at: at first the largest of the outputs', then the largest of
+    // the outputs its windows are on (follow_scale).
     int scale = 1;
     wl_cursor_theme* cursor_theme = nullptr;
     bool cursor_theme_tried = false;
@@ -117,7 +122,13 @@ struct wayland_state {
 void listen_to_registry(wayland_state& s);
 void forget_globals(wayland_state& s);
 
+// The scale the program draws at, again from the outputs its windows are on and their scales; a
+// change is told to the window manager as a new DPI. While no window is on an output, the scale
+// stays as it is.
+void follow_scale(wayland_state& s);
+
 // Showing, hiding and presenting a top-level window (toplevel.cpp).
+void listen_to_surface(toplevel& w);
 void show_toplevel(toplevel& w);
 void hide_toplevel(toplevel& w);
 void present_frame(toplevel& w, const gdi::surface& pixels, const gdi::region& dirty);
