@@ -1,9 +1,10 @@
 // Fuzz target for what the Wayland display does with a compositor's events: any sequence of
 // keymaps (the real one, cut short, or arbitrary bytes, under any claimed size and format), focus
 // given to our window, another or none, keys, modifier masks, repeat settings, time passing and
-// windows going, with arbitrary values; and the numbers a compositor sends for outputs and the
-// pointer. Every key reported is for the window that has the focus, with a known virtual key,
-// and repeats only while its key is held; every value believed is within the platform's reach.
+// windows going, with arbitrary values; and the numbers a compositor sends for outputs (their
+// scales, whole or fractional) and the pointer. Every key reported is for the window that has the
+// focus, with a known virtual key, and repeats only while its key is held; every value believed
+// is within the platform's reach.
 //
 // Input: a stream of events, each a kind byte and the values its kind reads (little-endian).
 #include "fuzz/check.h"
@@ -66,6 +67,18 @@ void check_values(reader& r) {
     const int b = button_of(r.u32());
     FUZZ_CHECK(b >= 0 && b <= 3);
     (void)surface_pixel(r.i32(), scale); // no overflow: the sanitizers say so
+    // A fractional scale preferred (wp_fractional_scale_v1), in 120ths.
+    const std::uint32_t preferred = r.u32();
+    const int fraction = believable_fraction(preferred);
+    FUZZ_CHECK(fraction >= 120 && fraction <= largest_scale * 120);
+    const int dpi = dpi_at_fraction(fraction);
+    FUZZ_CHECK(dpi >= 96 && dpi <= 96 * largest_scale);
+    const int logical = logical_side(side, fraction);
+    FUZZ_CHECK(logical >= 1 && static_cast<long long>(logical) * fraction >= static_cast<long long>(side) * 120);
+    const int carried = fractional_buffer_side(side, fraction);
+    FUZZ_CHECK(carried >= side && carried >= 1);
+    FUZZ_CHECK(logical_side(carried, fraction) == logical); // the buffer fills the window, no more
+    (void)surface_pixel_at_fraction(r.i32(), fraction);
 }
 
 } // namespace

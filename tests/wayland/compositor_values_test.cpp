@@ -35,6 +35,43 @@ TEST(CompositorValues, ScalesBecomeDpisWithinReason) {
     }
 }
 
+TEST(CompositorValues, FractionalScalesBecomeDpisAndLogicalSizesWithinReason) {
+    struct row {
+        std::uint32_t scale120;
+        int believed, dpi;
+        int logical_width, logical_height; // of a window of 675 x 426 pixels, rounded up
+    };
+    // clang-format off
+    const row rows[] = {
+        {180, 180, 144, 450, 284},  {120, 120, 96, 675, 426},   {150, 150, 120, 540, 341},
+        {240, 240, 192, 338, 213},  {126, 126, 101, 643, 406},
+        {0, 120, 96, 675, 426},     {60, 120, 96, 675, 426},    {1, 120, 96, 675, 426},
+        {100000, 960, 768, 85, 54}, {UINT32_MAX, 960, 768, 85, 54},
+    };
+    // clang-format on
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.scale120);
+        EXPECT_EQ(believable_fraction(r.scale120), r.believed);
+        EXPECT_EQ(dpi_at_fraction(static_cast<int>(std::min<std::uint32_t>(r.scale120, INT_MAX))), r.dpi);
+        EXPECT_EQ(logical_side(675, static_cast<int>(std::min<std::uint32_t>(r.scale120, INT_MAX))), r.logical_width);
+        EXPECT_EQ(logical_side(426, static_cast<int>(std::min<std::uint32_t>(r.scale120, INT_MAX))), r.logical_height);
+    }
+    EXPECT_EQ(logical_side(0, 180), 1); // never an empty window
+    EXPECT_EQ(logical_side(INT_MAX, 120), INT_MAX);
+    // Buffers of as many pixels as the logical sides come to at the scale: exactly, where it can be.
+    EXPECT_EQ(fractional_buffer_side(675, 180), 675);
+    EXPECT_EQ(fractional_buffer_side(416, 180), 417); // 278 logical pixels
+    EXPECT_EQ(fractional_buffer_side(416, 150), 416); // 333 of them, 416.25 pixels
+    EXPECT_EQ(fractional_buffer_side(0, 180), 1);     // never empty: 1 logical pixel, 1 whole one of its 1.5
+    EXPECT_EQ(fractional_buffer_side(INT_MAX, 960), INT_MAX);
+    EXPECT_EQ(logical_side(fractional_buffer_side(1, 180), 180), 1); // 1 logical pixel: not 2
+    // A pointer at logical 100.5 on a surface drawn at 1.5 is on pixel 150; just left of it, on -1.
+    EXPECT_EQ(surface_pixel_at_fraction(100 * 256 + 128, 180), 150);
+    EXPECT_EQ(surface_pixel_at_fraction(-1, 180), -1);
+    EXPECT_EQ(surface_pixel_at_fraction(INT32_MAX, 960), INT32_MAX / 256 * 8 + 7);
+    EXPECT_EQ(surface_pixel_at_fraction(INT32_MIN, 0), INT32_MIN / 256);
+}
+
 TEST(CompositorValues, OnlyBelievableModesAreAScreen) {
     const auto screen = screen_of_mode(1024, 768);
     ASSERT_TRUE(screen.has_value());

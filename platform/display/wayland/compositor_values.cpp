@@ -14,6 +14,36 @@ int believable_scale(std::int32_t scale) { return std::clamp<std::int32_t>(scale
 
 int dpi_at_scale(int scale) { return 96 * believable_scale(scale); }
 
+int believable_fraction(std::uint32_t scale120) {
+    return static_cast<int>(std::clamp<std::uint32_t>(scale120, 120, largest_scale * 120));
+}
+
+int dpi_at_fraction(int scale120) {
+    const int s = believable_fraction(static_cast<std::uint32_t>(std::max(scale120, 0)));
+    return (96 * s + 60) / 120;
+}
+
+int logical_side(int pixels, int scale120) {
+    const long long s = believable_fraction(static_cast<std::uint32_t>(std::max(scale120, 0)));
+    const long long side = std::max(pixels, 1);
+    return static_cast<int>((side * 120 + s - 1) / s);
+}
+
+int fractional_buffer_side(int pixels, int scale120) {
+    const long long s = believable_fraction(static_cast<std::uint32_t>(std::max(scale120, 0)));
+    const long long logical = logical_side(pixels, scale120);
+    // Down: a buffer that came to more than the window's logical side would make it one larger.
+    return static_cast<int>(std::min<long long>(logical * s / 120, INT_MAX));
+}
+
+int surface_pixel_at_fraction(std::int32_t fixed, int scale120) {
+    const long long s = believable_fraction(static_cast<std::uint32_t>(std::max(scale120, 0)));
+    const long long scaled = static_cast<long long>(fixed) * s;
+    constexpr long long per_pixel = 256LL * 120;
+    const long long pixel = scaled >= 0 ? scaled / per_pixel : -((-scaled + per_pixel - 1) / per_pixel);
+    return static_cast<int>(std::clamp<long long>(pixel, INT_MIN, INT_MAX));
+}
+
 std::optional<RECT> screen_of_mode(std::int32_t width, std::int32_t height) {
     // The platform keeps coordinates in 16 bits' reach, as the X11 display does.
     constexpr std::int32_t largest = 32767;

@@ -21,6 +21,26 @@ int believable_scale(std::int32_t scale);
 // The platform's DPI at an output scale, as Xft.dpi says it on X11.
 int dpi_at_scale(int scale);
 
+// A compositor's preferred fractional scale (wp_fractional_scale_v1), in 120ths: as the output
+// scales, one below 1 (0 included) is 1 (120), one past the largest scale is that
+// (largest_scale * 120).
+int believable_fraction(std::uint32_t scale120);
+// The platform's DPI at a fractional scale in 120ths: 96 x the scale, to the nearest whole DPI
+// (180ths, 1.5, is 144).
+int dpi_at_fraction(int scale120);
+// A side of the window in the compositor's logical pixels, for a side of `pixels` of the
+// program's drawn at a fractional scale in 120ths: rounded up, so that it shows every pixel, and
+// never 0.
+int logical_side(int pixels, int scale120);
+// The side of the buffer that carries `pixels` at a fractional scale: as many whole pixels as the
+// compositor gives the window's logical side at that scale (416 at 1.5 is 278 logical pixels, so
+// 417), so that it shows the buffer without resampling where the scale allows; never fewer than
+// `pixels`, and its logical side is the window's.
+int fractional_buffer_side(int pixels, int scale120);
+// A position in surface coordinates (24.8 fixed point) as a pixel of the program's surface drawn
+// at a fractional scale in 120ths, clamped to what an int holds.
+int surface_pixel_at_fraction(std::int32_t fixed, int scale120);
+
 // The screen as the program measures it, in its own pixels, from an output's current mode;
 // nothing when the mode is not a believable size.
 std::optional<RECT> screen_of_mode(std::int32_t width, std::int32_t height);

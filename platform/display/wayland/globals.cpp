@@ -80,6 +80,11 @@ void on_global(void* data, wl_registry* r, std::uint32_t name, const char* inter
         xdg_wm_base_add_listener(s.wm_base, &wm_base_events, &s);
     } else if (is(zxdg_decoration_manager_v1_interface) && s.decorations == nullptr) {
         s.decorations = bind<zxdg_decoration_manager_v1>(r, name, zxdg_decoration_manager_v1_interface, version, 1);
+    } else if (is(wp_viewporter_interface) && s.viewporter == nullptr) {
+        s.viewporter = bind<wp_viewporter>(r, name, wp_viewporter_interface, version, 1);
+    } else if (is(wp_fractional_scale_manager_v1_interface) && s.fractional == nullptr) {
+        s.fractional =
+            bind<wp_fractional_scale_manager_v1>(r, name, wp_fractional_scale_manager_v1_interface, version, 1);
     } else if (is(xdg_activation_v1_interface) && s.activation == nullptr) {
         s.activation = bind<xdg_activation_v1>(r, name, xdg_activation_v1_interface, version, 1);
     } else if (is(wl_output_interface)) {
@@ -117,6 +122,22 @@ constexpr wl_registry_listener registry_events{.global = on_global, .global_remo
 } // namespace
 
 void follow_scale(wayland_state& s) {
+    // A scale the compositor prefers for a window is the one to draw at, where it gives one.
+    int fraction = 0;
+    for (const auto& [id, w] : s.windows) fraction = std::max(fraction, w->preferred);
+    if (fraction != 0) {
+        if (fraction == s.fraction) return;
+        const int before = dpi_at_fraction(s.scale_120ths());
+        s.fraction = fraction;
+        s.scale = 1;
+        if (dpi_at_fraction(fraction) == before) return;
+        event e{event::type::dpi_changed};
+        e.dpi = dpi_at_fraction(fraction);
+        s.push(e);
+        return;
+    }
+    // Once drawing at a fractional scale, the program stays at the last one preferred.
+    if (s.fraction != 0) return;
     int scale = 0;
     for (const auto& [id, w] : s.windows)
         for (const wl_output* on : w->outputs)
@@ -141,6 +162,8 @@ void forget_globals(wayland_state& s) {
     if (s.cursor_theme != nullptr) wl_cursor_theme_destroy(s.cursor_theme);
     if (s.decorations != nullptr) zxdg_decoration_manager_v1_destroy(s.decorations);
     if (s.activation != nullptr) xdg_activation_v1_destroy(s.activation);
+    if (s.fractional != nullptr) wp_fractional_scale_manager_v1_destroy(s.fractional);
+    if (s.viewporter != nullptr) wp_viewporter_destroy(s.viewporter);
     if (s.wm_base != nullptr) xdg_wm_base_destroy(s.wm_base);
     if (s.shm != nullptr) wl_shm_destroy(s.shm);
     if (s.compositor != nullptr) wl_compositor_destroy(s.compositor);
@@ -151,6 +174,8 @@ void forget_globals(wayland_state& s) {
     s.wm_base = nullptr;
     s.decorations = nullptr;
     s.activation = nullptr;
+    s.fractional = nullptr;
+    s.viewporter = nullptr;
     s.cursor_theme = nullptr;
 }
 

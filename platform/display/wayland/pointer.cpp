@@ -47,7 +47,7 @@ wl_cursor_theme* theme(wayland_state& s) {
         const int n = std::atoi(given);
         if (n > 0 && n <= 256) size = n;
     }
-    s.cursor_theme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), size * s.scale, s.shm);
+    s.cursor_theme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), size * s.cursor_scale(), s.shm);
     return s.cursor_theme;
 }
 
@@ -107,8 +107,8 @@ void pointer::on_leave() {
 void pointer::on_motion(std::int32_t x, std::int32_t y) {
     toplevel* w = window();
     if (w == nullptr) return;
-    x_ = surface_pixel(x, s_.scale);
-    y_ = surface_pixel(y, s_.scale);
+    x_ = s_.fraction != 0 ? surface_pixel_at_fraction(x, s_.fraction) : surface_pixel(x, s_.scale);
+    y_ = s_.fraction != 0 ? surface_pixel_at_fraction(y, s_.fraction) : surface_pixel(y, s_.scale);
     const bool in_client = part_at(w->layout, x_, y_) == frame_part::client;
     if (in_client != in_client_) {
         in_client_ = in_client;
@@ -171,7 +171,7 @@ void pointer::show_cursor(cursor_shape shape) {
     wl_buffer* buffer = wl_cursor_image_get_buffer(image);
     if (buffer == nullptr) return;
     if (cursor_surface_ == nullptr) cursor_surface_ = wl_compositor_create_surface(s_.compositor);
-    const int scale = s_.scale;
+    const int scale = s_.cursor_scale();
     wl_surface_set_buffer_scale(cursor_surface_, scale);
     wl_surface_attach(cursor_surface_, buffer, 0, 0);
     wl_surface_damage(cursor_surface_, 0, 0, INT32_MAX, INT32_MAX);

@@ -16,11 +16,15 @@ int side(LONG from, LONG to) {
     return static_cast<int>(std::clamp<long long>(static_cast<long long>(to) - from, 1, INT16_MAX));
 }
 
-// The buffers' layout for a client area of the program's `width` x `height` pixels.
+// The buffers' layout for a client area of the program's `width` x `height` pixels. At a
+// fractional scale a viewport takes buffers of any size, and the frame is drawn at the whole scale
+// nearest it.
 frame_layout layout_for(const toplevel& w, int width, int height) {
-    const int scale = w.s->scale;
-    const int client_width = buffer_side(width, scale), client_height = buffer_side(height, scale);
-    if (w.framed) return layout_frame(client_width, client_height, scale);
+    const int scale = w.s->buffer_scale(), fraction = w.s->fraction;
+    const int client_width = fraction != 0 ? fractional_buffer_side(width, fraction) : buffer_side(width, scale);
+    const int client_height = fraction != 0 ? fractional_buffer_side(height, fraction) : buffer_side(height, scale);
+    if (w.framed)
+        return layout_frame(client_width, client_height, w.s->fraction != 0 ? (w.s->fraction + 60) / 120 : scale);
     frame_layout plain;
     plain.scale = scale;
     plain.width = client_width;
@@ -39,7 +43,14 @@ gdi::region frame_area(const frame_layout& f) {
 void commit_newest(toplevel& w) {
     if (!w.configured || w.newest < 0 || w.newest_committed) return;
     shm_buffer& b = *w.buffers[static_cast<std::size_t>(w.newest)];
-    wl_surface_set_buffer_scale(w.surface, w.s->scale);
+    wl_surface_set_buffer_scale(w.surface, w.s->buffer_scale());
+    if (w.viewport != nullptr) {
+        // The buffer shown at the window's size in logical pixels; none set, at its own size.
+        if (w.s->fraction != 0)
+            wp_viewport_set_destination(w.viewport, logical_side(w.layout.width, w.s->fraction),
+                                        logical_side(w.layout.height, w.s->fraction));
+        else wp_viewport_set_destination(w.viewport, -1, -1);
+    }
     wl_surface_attach(w.surface, b.get(), 0, 0);
     if (w.s->compositor_version >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION) {
         for (const RECT& r : w.unshown.rects())
@@ -188,13 +199,29 @@ void on_leave(void* data, wl_surface*, wl_output* output) {
 }
 constexpr wl_surface_listener surface_outputs{.enter = on_enter, .leave = on_leave};
 
+void on_preferred_scale(void* data, wp_fractional_scale_v1*, std::uint32_t scale120) {
+    auto* w = static_cast<toplevel*>(data);
+    w->preferred = believable_fraction(scale120);
+    follow_scale(*w->s);
+}
+constexpr wp_fractional_scale_v1_listener fraction_events{.preferred_scale = on_preferred_scale};
+
 } // namespace
 
-void listen_to_surface(toplevel& w) { wl_surface_add_listener(w.surface, &surface_outputs, &w); }
+void listen_to_surface(toplevel& w) {
+    wl_surface_add_listener(w.surface, &surface_outputs, &w);
+    // Only both together: a fractional scale is drawn in buffers a viewport shows smaller.
+    if (w.s->fractional == nullptr || w.s->viewporter == nullptr) return;
+    w.viewport = wp_viewporter_get_viewport(w.s->viewporter, w.surface);
+    w.fraction_object = wp_fractional_scale_manager_v1_get_fractional_scale(w.s->fractional, w.surface);
+    wp_fractional_scale_v1_add_listener(w.fraction_object, &fraction_events, &w);
+}
 
 toplevel::~toplevel() {
     hide_toplevel(*this);
     buffers.clear();
+    if (fraction_object != nullptr) wp_fractional_scale_v1_destroy(fraction_object);
+    if (viewport != nullptr) wp_viewport_destroy(viewport);
     if (surface != nullptr) wl_surface_destroy(surface);
 }
 
@@ -202,7 +229,9 @@ void set_fixed_size(toplevel& w) {
     if (w.role == nullptr || !w.traits.fixed_size) return;
     const RECT& f = w.traits.frame;
     const frame_layout layout = layout_for(w, side(f.left, f.right), side(f.top, f.bottom));
-    const std::int32_t width = layout.width / layout.scale, height = layout.height / layout.scale;
+    const int fraction = w.s->fraction;
+    const std::int32_t width = fraction != 0 ? logical_side(layout.width, fraction) : layout.width / layout.scale;
+    const std::int32_t height = fraction != 0 ? logical_side(layout.height, fraction) : layout.height / layout.scale;
     // Equal limits: the compositor neither resizes the window nor tiles it (sway floats it).
     xdg_toplevel_set_min_size(w.role, width, height);
     xdg_toplevel_set_max_size(w.role, width, height);
@@ -249,7 +278,8 @@ void hide_toplevel(toplevel& w) {
 }
 
 void present_frame(toplevel& w, const gdi::surface& pixels, const gdi::region& dirty) {
-    if (pixels.width() != w.width || pixels.height() != w.height || w.layout.scale != w.s->scale) {
+    if (pixels.width() != w.width || pixels.height() != w.height || w.laid_out_at != w.s->scale_120ths()) {
+        w.laid_out_at = w.s->scale_120ths();
         w.width = pixels.width();
         w.height = pixels.height();
         w.layout = layout_for(w, w.width, w.height);

@@ -30,7 +30,7 @@ public:
         wl_display_disconnect(s_->display);
     }
 
-    int dpi() const override { return dpi_at_scale(s_->scale); }
+    int dpi() const override { return s_->fraction != 0 ? dpi_at_fraction(s_->fraction) : dpi_at_scale(s_->scale); }
     RECT screen() const override;
     // The compositor places windows and tells nothing of panels: the work area is the screen.
     RECT work_area() const override { return screen(); }

@@ -7,6 +7,8 @@
 #include "platform/display/wayland/frame.h"
 #include "platform/display/wayland/shm_buffer.h"
 
+#include <fractional-scale-v1-client-protocol.h>
+#include <viewporter-client-protocol.h>
 #include <wayland-client.h>
 #include <wayland-cursor.h>
 #include <xdg-activation-v1-client-protocol.h>
@@ -62,6 +64,13 @@ struct toplevel {
     zxdg_toplevel_decoration_v1* decoration = nullptr;
     bool configured = false;         // the first configure of this showing has been acknowledged
     std::vector<wl_output*> outputs; // the outputs the surface is on, as the compositor says
+    // Where the compositor offers fractional scales and viewports: the scale it prefers for the
+    // window, in 120ths (0 until it says), and the viewport that shows the buffer at the window's
+    // size in logical pixels.
+    wp_fractional_scale_v1* fraction_object = nullptr;
+    wp_viewport* viewport = nullptr;
+    int preferred = 0;
+    int laid_out_at = 0; // the scale the buffers' layout was made for, in 120ths
     cursor_shape cursor = cursor_shape::arrow;
 
     // The frames: the newest is in buffers[newest]; each other buffer owes the areas that
@@ -89,6 +98,8 @@ struct wayland_state {
     xdg_wm_base* wm_base = nullptr;
     zxdg_decoration_manager_v1* decorations = nullptr;
     xdg_activation_v1* activation = nullptr;
+    wp_viewporter* viewporter = nullptr;
+    wp_fractional_scale_manager_v1* fractional = nullptr;
     // The launcher's token (XDG_ACTIVATION_TOKEN): the first window shown asks for activation with
     // it, once; a token is good for one request.
     std::string activation_token;
@@ -99,6 +110,15 @@ struct wayland_state {
     // The scale the program draws at: at first the largest of the outputs', then the largest of
     // the outputs its windows are on (follow_scale).
     int scale = 1;
+    // Once the compositor prefers a fractional scale for a window (it offers wp_fractional_scale_v1
+    // and wp_viewporter): the largest of those, in 120ths; the program draws at it in buffers of
+    // scale 1 that a viewport shows at the window's logical size, and `scale` is 1. 0 before.
+    int fraction = 0;
+    // The scale of the buffers: 1 where a viewport scales them.
+    int buffer_scale() const { return fraction != 0 ? 1 : scale; }
+    int scale_120ths() const { return fraction != 0 ? fraction : scale * 120; }
+    // The cursor's: the whole scale at or above the one drawn at.
+    int cursor_scale() const { return (scale_120ths() + 119) / 120; }
     wl_cursor_theme* cursor_theme = nullptr;
     bool cursor_theme_tried = false;
     bool started = false; // the first frame is out: what it did not need may be done now
