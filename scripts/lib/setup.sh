@@ -48,6 +48,9 @@ notice_test_packages=(
     # for dbus-python, through which the test drives mutter's remote desktop.
     mutter pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-tools gstreamer1.0-plugins-base
     gstreamer1.0-plugins-good python3-gi
+    # KDE's compositor, headless, with its default window decoration (Breeze), for the notice
+    # under KWin and at a fractional scale.
+    kwin-wayland kwin-style-breeze
 )
 
 # 32-bit Wine comes from the i386 architecture's packages; apt learns of them at its next update,

@@ -1,6 +1,8 @@
 // The Wayland end-to-end tests' hands: one virtual keyboard and one virtual pointer on the
 // compositor's first seat, kept for the whole session (a keyboard made just before a key can
-// deliver the press as already down when the window gains the focus). It reads commands from
+// deliver the press as already down when the window gains the focus); or, where the compositor
+// offers no such keyboard but KDE's fake input (KWin), its keys and pointer, which KWin makes with
+// its own keymap (US, as the tests' keymap is). It reads commands from
 // standard input, one a line, and answers each with "ok" once the compositor has handled it:
 //
 //   key CHORD      presses and releases a key, with modifiers: "Return", "alt+n", "alt+F4"
@@ -10,6 +12,7 @@
 //                  "ok TOKEN"
 //
 //   wayland-input WIDTH HEIGHT     (the output's logical size, which absolute motion is relative to)
+#include <fake-input-client-protocol.h>
 #include <virtual-keyboard-unstable-v1-client-protocol.h>
 #include <wlr-virtual-pointer-unstable-v1-client-protocol.h>
 #include <xdg-activation-v1-client-protocol.h>
@@ -36,6 +39,7 @@ struct globals {
     zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
     zwlr_virtual_pointer_manager_v1* pointers = nullptr;
     xdg_activation_v1* activation = nullptr;
+    org_kde_kwin_fake_input* fake = nullptr;
 };
 
 void on_global(void* data, wl_registry* r, std::uint32_t name, const char* interface, std::uint32_t) {
@@ -48,6 +52,9 @@ void on_global(void* data, wl_registry* r, std::uint32_t name, const char* inter
     else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0)
         g.pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(
             wl_registry_bind(r, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+    else if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0)
+        g.fake =
+            static_cast<org_kde_kwin_fake_input*>(wl_registry_bind(r, name, &org_kde_kwin_fake_input_interface, 4));
     else if (std::strcmp(interface, xdg_activation_v1_interface.name) == 0)
         g.activation = static_cast<xdg_activation_v1*>(wl_registry_bind(r, name, &xdg_activation_v1_interface, 1));
 }
@@ -68,6 +75,11 @@ public:
         const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
         keymap_ = xkb_keymap_new_from_names(ctx_, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
         state_ = xkb_state_new(keymap_);
+        if (g.keyboards == nullptr || g.pointers == nullptr) {
+            fake_ = g.fake;
+            org_kde_kwin_fake_input_authenticate(fake_, "wayland-input", "end-to-end tests");
+            return;
+        }
         keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(g.keyboards, g.seat);
         char* text = xkb_keymap_get_as_string(keymap_, XKB_KEYMAP_FORMAT_TEXT_V1);
         const std::size_t size = std::strlen(text) + 1;
@@ -92,6 +104,11 @@ public:
     }
 
     void key(xkb_keycode_t code, bool down) {
+        if (fake_ != nullptr) {
+            org_kde_kwin_fake_input_keyboard_key(fake_, code - 8,
+                                                 down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+            return;
+        }
         zwp_virtual_keyboard_v1_key(keyboard_, now_ms(), code - 8,
                                     down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
         xkb_state_update_key(state_, code, down ? XKB_KEY_DOWN : XKB_KEY_UP);
@@ -102,11 +119,21 @@ public:
     }
 
     void move(std::uint32_t x, std::uint32_t y) {
+        if (fake_ != nullptr) {
+            org_kde_kwin_fake_input_pointer_motion_absolute(fake_, wl_fixed_from_int(static_cast<int>(x)),
+                                                            wl_fixed_from_int(static_cast<int>(y)));
+            return;
+        }
         zwlr_virtual_pointer_v1_motion_absolute(pointer_, now_ms(), x, y, width_, height_);
         zwlr_virtual_pointer_v1_frame(pointer_);
     }
 
     void button(bool down) {
+        if (fake_ != nullptr) {
+            org_kde_kwin_fake_input_button(fake_, 0x110,
+                                           down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+            return;
+        }
         zwlr_virtual_pointer_v1_button(pointer_, now_ms(), 0x110,
                                        down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
         zwlr_virtual_pointer_v1_frame(pointer_);
@@ -137,8 +164,9 @@ private:
     xkb_context* ctx_;
     xkb_keymap* keymap_;
     xkb_state* state_;
-    zwp_virtual_keyboard_v1* keyboard_;
-    zwlr_virtual_pointer_v1* pointer_;
+    zwp_virtual_keyboard_v1* keyboard_ = nullptr;
+    zwlr_virtual_pointer_v1* pointer_ = nullptr;
+    org_kde_kwin_fake_input* fake_ = nullptr;
     xdg_activation_v1* activation_;
 };
 
@@ -200,8 +228,8 @@ int main(int argc, char** argv) {
     wl_registry* r = wl_display_get_registry(d);
     wl_registry_add_listener(r, &registry_events, &g);
     wl_display_roundtrip(d);
-    if (g.seat == nullptr || g.keyboards == nullptr || g.pointers == nullptr) {
-        std::fprintf(stderr, "wayland-input: the compositor offers no virtual keyboard or pointer\n");
+    if (g.seat == nullptr || ((g.keyboards == nullptr || g.pointers == nullptr) && g.fake == nullptr)) {
+        std::fprintf(stderr, "wayland-input: the compositor offers no virtual keyboard or pointer, nor fake input\n");
         return 1;
     }
     hands h(d, g, static_cast<std::uint32_t>(std::atoi(argv[1])), static_cast<std::uint32_t>(std::atoi(argv[2])));

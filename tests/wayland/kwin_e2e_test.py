@@ -1,0 +1,192 @@
+"""The notice under KDE's KWin (kwin_wayland 5.27, headless, its virtual backend): a native
+window that takes KWin's own frame, with nothing of a title bar of its own in its surface; Escape
+and a click on "Next >" end it; and at an output scale of 1.5, which KWin offers as a fractional
+scale (wp_fractional_scale_v1), its pixels are drawn at 144 DPI, not enlarged from 96.
+
+Exits with 77 (skipped) where KWin or a D-Bus daemon is not installed."""
+import argparse
+import fractions
+import json
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import kwin_session  # noqa: E402
+
+ARGS = None
+# Where "Next >" is in the notice's client area at 96 DPI.
+NEXT_BUTTON = (225, 266)
+
+
+class Notice:
+    def __init__(self, kwin):
+        env = dict(kwin.env)
+        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if key in os.environ:
+                env[key] = os.environ[key]
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "print_suppressions=0"]))
+        self.proc = subprocess.Popen([os.path.join(ARGS.bin, "notice")], env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True)
+
+    def wait(self, timeout=10):
+        try:
+            _, err = self.proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None, ""
+        return self.proc.returncode, err
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.communicate()
+
+
+class UnderKWin(unittest.TestCase):
+    scale = 1
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp(prefix="kwin-e2e-")
+        cls.kwin = kwin_session.KWin(ARGS.input, scale=cls.scale)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.kwin.stop()
+        shutil.rmtree(cls.scratch, ignore_errors=True)
+
+    def snapshot(self, dpi):
+        path = os.path.join(self.scratch, f"expected-{dpi}.png")
+        if not os.path.exists(path):
+            subprocess.run([os.path.join(ARGS.bin, "notice-snapshot"), path, "--dpi", str(dpi)], check=True,
+                           capture_output=True)
+        return path
+
+    def compare(self, shot, dpi):
+        actual = os.path.join(self.scratch, "actual.png")
+        shot.save(actual)
+        out = subprocess.run([ARGS.compare, self.snapshot(dpi), actual], capture_output=True, text=True)
+        return json.loads(out.stdout)
+
+    def on_screen_size(self, result):
+        # KWin shows a window of whole logical pixels: a side that is not a whole number of them
+        # (416 pixels at 1.5) is drawn in a buffer that is (278 logical pixels, 417), its extra
+        # pixels repeating the window's edge.
+        scale = fractions.Fraction(self.scale)
+        return [math.floor(math.ceil(side / scale) * scale + fractions.Fraction(1, 2))
+                for side in (result["width"], result["height"])]
+
+    def show(self, dpi):
+        """Starts the notice and waits (with a generous deadline) until it is KWin's active window
+        and its client area, in the output's pixels, is the snapshot at `dpi`: KWin shows a window
+        before the program has drawn its last frame."""
+        notice = Notice(self.kwin)
+        self.addCleanup(notice.stop)
+        deadline = time.monotonic() + 20
+        while True:
+            try:
+                client = self.kwin.capture("CaptureActiveWindow", **{"include-decoration": False})
+                info = self.kwin.window_info(client.window) if client.window else {}
+            except kwin_session.dbus.exceptions.DBusException as e:  # no window is active yet
+                client, info = None, {"error": str(e)}
+            result = self.compare(client, dpi) if info.get("resourceClass") == "notice" else {"differing": None}
+            if result.get("differing") == 0 and result.get("actual") == self.on_screen_size(result):
+                return notice, client, info
+            if time.monotonic() > deadline or notice.proc.poll() is not None:
+                self.fail(f"the notice did not appear as drawn at {dpi} DPI: {result}, {info}")
+            time.sleep(0.05)
+
+
+class AtScaleOne(UnderKWin):
+    def test_it_takes_kwins_frame_and_draws_no_title_bar_of_its_own(self):
+        notice, client, info = self.show(96)
+        # Its client area is the whole of its surface: the snapshot, 450 x 284, from the top.
+        self.assertEqual((client.width, client.height), (450, 284))
+        self.assertEqual(info["caption"], "Warning")
+        # KWin frames it: a border of its own, and a title bar above the client area.
+        self.assertFalse(info["noBorder"])
+        self.assertEqual(info["width"], 450)
+        self.assertGreater(info["height"], 284 + 10)
+        framed = self.kwin.capture("CaptureActiveWindow", **{"include-decoration": True})
+        top = framed.find(client)
+        self.assertIsNotNone(top, "the client area is not in the framed window")
+        self.assertGreater(top[1], 10)
+
+    def test_escape_and_a_click_on_next_end_it(self):
+        def click_next(client):
+            desktop = self.kwin.capture("CaptureWorkspace")
+            at = desktop.find(client)
+            self.assertIsNotNone(at, "the notice is not on the desktop as drawn")
+            self.kwin.do(f"click {at[0] + NEXT_BUTTON[0]} {at[1] + NEXT_BUTTON[1]}")
+
+        ways = {"Escape": lambda client: self.kwin.do("key Escape"), "a click on Next >": click_next}
+        for way, act in ways.items():
+            with self.subTest(way):
+                notice, client, _ = self.show(96)
+                act(client)
+                status, err = notice.wait()
+                self.assertEqual(status, 0, err)
+                self.assertEqual(err, "")
+                self.kwin.do("move 1023 767")
+
+
+class AtScaleOneAndAHalf(UnderKWin):
+    scale = 1.5
+
+    def test_its_pixels_are_drawn_at_that_scale(self):
+        """The snapshot at 144 DPI (675 x 416 pixels), pixel for pixel, in the window KWin shows."""
+        expected = kwin_session.read_png(self.snapshot(144))
+        notice = Notice(self.kwin)
+        self.addCleanup(notice.stop)
+        deadline, lower = time.monotonic() + 20, False
+        while True:
+            try:
+                # The client area as KWin crops it at this scale, with a row of its title bar.
+                client = self.kwin.capture("CaptureActiveWindow", **{"include-decoration": False})
+                info = self.kwin.window_info(client.window)
+            except kwin_session.dbus.exceptions.DBusException:  # no window is active yet
+                client, info = None, {}
+            if info.get("resourceClass") == "notice" and client.find(expected) is not None:
+                break
+            self.assertTrue(time.monotonic() < deadline and notice.proc.poll() is None,
+                            f"the snapshot at 144 DPI is not in the window KWin shows: {info}")
+            if info.get("resourceClass") == "notice" and not lower:
+                # KWin 5.27 puts a window at whole logical pixels, and Breeze's title bar at 1.5
+                # is 37 of them: the client area can start between two of the output's pixels,
+                # where KWin draws it resampled, whoever drew it. One logical pixel lower, it
+                # starts on one.
+                self.kwin.run_script("""
+                    const g = workspace.activeClient.frameGeometry;
+                    workspace.activeClient.frameGeometry = {x: g.x, y: g.y + 1, width: g.width, height: g.height};
+                """)
+                lower = True
+            time.sleep(0.05)
+        # Its window is 450 logical pixels wide, and its pixels as many as the snapshot's (drawn
+        # at 96 DPI and enlarged, or at 192 and reduced, they would not be the snapshot's).
+        self.assertEqual(info["width"], 450)
+        self.assertEqual(client.width, 675)
+        self.kwin.do("key Escape")
+        self.assertEqual(notice.wait()[0], 0)
+
+
+def main():
+    global ARGS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True, help="the folder of notice and notice-snapshot")
+    parser.add_argument("--input", required=True, help="the wayland-input helper")
+    parser.add_argument("--compare", required=True, help="the png-compare helper")
+    ARGS, rest = parser.parse_known_args()
+    missing = kwin_session.available()
+    if missing:
+        print(f"skipped: {missing} is not installed")
+        sys.exit(77)
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
