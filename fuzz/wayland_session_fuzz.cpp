@@ -6,8 +6,9 @@
 // motion over the window's own frame, buffers released, globals removed, events for objects the
 // program already let go of, and the connection's errors. The program meanwhile makes, shows,
 // draws, retitles, hides and destroys its windows. Every event the backend hands on belongs to a
-// window that exists, with a known virtual key; once the connection is lost it stays lost; and
-// the sanitizers watch everything else.
+// window that exists, with a known virtual key, but for a new DPI, which is the display's and
+// within reach; once the connection is lost it stays lost; and the sanitizers watch everything
+// else.
 //
 // Input: a byte that chooses the globals, their versions, then a stream of steps, each a kind
 // byte and the values its kind reads.
@@ -15,6 +16,8 @@
 #include "fuzz/compositor_input.h"
 #include "platform/display/wayland/wayland_display.h"
 
+#include <fractional-scale-v1-client-protocol.h>
+#include <viewporter-client-protocol.h>
 #include <wayland-client.h>
 #include <xdg-activation-v1-client-protocol.h>
 #include <xdg-decoration-unstable-v1-client-protocol.h>
@@ -51,14 +54,16 @@ struct global_kind {
     const wl_interface* interface;
     std::uint32_t highest;
 };
-const std::array<global_kind, 8> globals{{{&wl_compositor_interface, 6},
-                                          {&wl_shm_interface, 1},
-                                          {&xdg_wm_base_interface, 5},
-                                          {&zxdg_decoration_manager_v1_interface, 1},
-                                          {&xdg_activation_v1_interface, 1},
-                                          {&wl_seat_interface, 8},
-                                          {&wl_output_interface, 4},
-                                          {&wl_touch_interface, 1}}};
+const std::array<global_kind, 10> globals{{{&wl_compositor_interface, 6},
+                                           {&wl_shm_interface, 1},
+                                           {&xdg_wm_base_interface, 5},
+                                           {&zxdg_decoration_manager_v1_interface, 1},
+                                           {&xdg_activation_v1_interface, 1},
+                                           {&wl_seat_interface, 8},
+                                           {&wl_output_interface, 4},
+                                           {&wl_touch_interface, 1},
+                                           {&wp_viewporter_interface, 1},
+                                           {&wp_fractional_scale_manager_v1_interface, 1}}};
 
 // The version an event or request first appeared in: the digits its signature starts with.
 std::uint32_t since(const wl_message& m) {
@@ -247,6 +252,8 @@ private:
             // Without the top bit the three the backend needs are always there.
             if (!all && (choice_ & (1u << i)) != 0) continue;
             if (all && i >= 3 && (choice_ & (1u << i)) != 0) continue;
+            // The choice has a bit for eight: viewports and fractional scales come with decorations.
+            if (i >= 8 && (choice_ & (1u << 3)) != 0) continue;
             announce(globals[i], version_bytes_.byte());
             if (globals[i].interface == &wl_output_interface && (choice_ & 0x40) != 0)
                 announce(globals[i], version_bytes_.byte()); // a second output
@@ -427,6 +434,11 @@ struct program {
                 continue;
             }
             FUZZ_CHECK(!lost);
+            // A new DPI is the display's, for no window in particular, and one the platform can draw at.
+            if (e->kind == event::type::dpi_changed) {
+                FUZZ_CHECK(e->window == 0 && e->dpi >= 96 && e->dpi <= 768);
+                continue;
+            }
             FUZZ_CHECK(windows.contains(e->window));
             if (e->kind == event::type::key_down || e->kind == event::type::key_up)
                 FUZZ_CHECK(e->virtual_key != 0 && e->virtual_key < 256);

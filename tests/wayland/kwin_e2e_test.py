@@ -143,7 +143,8 @@ class AtScaleOneAndAHalf(UnderKWin):
         expected = kwin_session.read_png(self.snapshot(144))
         notice = Notice(self.kwin)
         self.addCleanup(notice.stop)
-        deadline, lower = time.monotonic() + 20, False
+        deadline = time.monotonic() + 20
+        client_height = math.ceil(expected.height / fractions.Fraction(self.scale))  # logical pixels
         while True:
             try:
                 # The client area as KWin crops it at this scale, with a row of its title bar.
@@ -155,16 +156,15 @@ class AtScaleOneAndAHalf(UnderKWin):
                 break
             self.assertTrue(time.monotonic() < deadline and notice.proc.poll() is None,
                             f"the snapshot at 144 DPI is not in the window KWin shows: {info}")
-            if info.get("resourceClass") == "notice" and not lower:
-                # KWin 5.27 puts a window at whole logical pixels, and Breeze's title bar at 1.5
-                # is 37 of them: the client area can start between two of the output's pixels,
-                # where KWin draws it resampled, whoever drew it. One logical pixel lower, it
-                # starts on one.
+            # KWin 5.27 puts a window at whole logical pixels, and Breeze's title bar at 1.5 is 37
+            # of them: the client area can start between two of the output's pixels, where KWin
+            # draws it resampled, whoever drew it. One logical pixel lower, it starts on one.
+            if info.get("resourceClass") == "notice" and \
+                    (int(info["y"]) + int(info["height"]) - client_height) * fractions.Fraction(self.scale) % 1:
                 self.kwin.run_script("""
                     const g = workspace.activeClient.frameGeometry;
                     workspace.activeClient.frameGeometry = {x: g.x, y: g.y + 1, width: g.width, height: g.height};
                 """)
-                lower = True
             time.sleep(0.05)
         # Its window is 450 logical pixels wide, and its pixels as many as the snapshot's (drawn
         # at 96 DPI and enlarged, or at 192 and reduced, they would not be the snapshot's).
