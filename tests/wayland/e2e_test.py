@@ -16,6 +16,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sway_session import Sway  # noqa: E402
+import wayland_programs  # noqa: E402
 
 ARGS = None
 # The notice's client area at 96 DPI, and where its "Next >" button is in it.
@@ -23,31 +24,9 @@ SIZE = (450, 284)
 NEXT_BUTTON = (225, 266)
 
 
-class Notice:
+class Notice(wayland_programs.Notice):
     def __init__(self, sway, env_changes=None, program=None):
-        env = dict(sway.env)
-        # A sanitizer build's settings reach the program; the suppressions it used are not listed
-        # on stderr, which must stay empty.
-        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if key in os.environ:
-                env[key] = os.environ[key]
-        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "print_suppressions=0"]))
-        env.update(env_changes or {})
-        env = {k: v for k, v in env.items() if v is not None}
-        self.proc = subprocess.Popen([program or os.path.join(ARGS.bin, "notice")], env=env, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, text=True)
-
-    def wait(self, timeout=10):
-        try:
-            out, err = self.proc.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            return None, ""
-        return self.proc.returncode, err
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.communicate()
+        super().__init__(sway, program or os.path.join(ARGS.bin, "notice"), env_changes)
 
 
 class AtScale(unittest.TestCase):

@@ -18,33 +18,16 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import kwin_session  # noqa: E402
+import wayland_programs  # noqa: E402
 
 ARGS = None
 # Where "Next >" is in the notice's client area at 96 DPI.
 NEXT_BUTTON = (225, 266)
 
 
-class Notice:
+class Notice(wayland_programs.Notice):
     def __init__(self, kwin):
-        env = dict(kwin.env)
-        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if key in os.environ:
-                env[key] = os.environ[key]
-        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "print_suppressions=0"]))
-        self.proc = subprocess.Popen([os.path.join(ARGS.bin, "notice")], env=env, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, text=True)
-
-    def wait(self, timeout=10):
-        try:
-            _, err = self.proc.communicate(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            return None, ""
-        return self.proc.returncode, err
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.communicate()
+        super().__init__(kwin, os.path.join(ARGS.bin, "notice"))
 
 
 class UnderKWin(unittest.TestCase):

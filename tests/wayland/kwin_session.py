@@ -11,6 +11,7 @@ import subprocess
 import tempfile
 import time
 import zlib
+from wayland_programs import InputCommands, end_program
 
 try:
     import dbus
@@ -26,16 +27,6 @@ def available():
         if shutil.which(program) is None:
             return program
     return None
-
-
-def _stop(proc, timeout=5):
-    if proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
 
 
 def write_png(path, width, height, stride, data):
@@ -121,7 +112,7 @@ class Shot:
         return None
 
 
-class KWin:
+class KWin(InputCommands):
     def __init__(self, input_path, size=(1024, 768), scale=1):
         self.size, self.scale = size, scale
         self.procs = []
@@ -185,18 +176,6 @@ class KWin:
         kwin = self.bus.get_object("org.kde.KWin", "/org/kde/KWin")
         return "ScreenShot2" in kwin.Introspect(dbus_interface="org.freedesktop.DBus.Introspectable")
 
-    def _answer(self, timeout):
-        if not select.select([self.input.stdout], [], [], timeout)[0]:
-            raise RuntimeError("wayland-input did not answer")
-        return self.input.stdout.readline().strip()
-
-    def do(self, command):
-        """One wayland-input command; returns once the compositor has handled it."""
-        self.input.stdin.write(command + "\n")
-        answer = self._answer(10)
-        if answer != "ok":
-            raise RuntimeError(f"wayland-input: {command}: {answer}")
-
     def capture(self, method, *args, **options):
         """A screenshot through org.kde.KWin.ScreenShot2, in the output's own pixels, without the
         cursor."""
@@ -236,11 +215,11 @@ class KWin:
     def stop(self):
         if self.input is not None:
             self.input.stdin.close()
-            _stop(self.input)
+            end_program(self.input)
             self.input.stdout.close()
             self.input = None
         for p in reversed(self.procs):
-            _stop(p)
+            end_program(p)
             if p.stdout is not None:
                 p.stdout.close()
         self.procs = []

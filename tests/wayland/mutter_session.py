@@ -15,6 +15,7 @@ import time
 import dbus
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
+from wayland_programs import end_program
 
 PROGRAMS = ("dbus-daemon", "pipewire", "wireplumber", "mutter", "gst-launch-1.0", "gst-inspect-1.0")
 REMOTE_DESKTOP = "org.gnome.Mutter.RemoteDesktop"
@@ -33,16 +34,6 @@ def missing():
     if subprocess.run(["gst-inspect-1.0", "pipewiresrc"], capture_output=True).returncode != 0:
         return "GStreamer's pipewiresrc is not installed"
     return None
-
-
-def _stop(proc, timeout=5):
-    if proc is not None and proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
 
 
 def _wait(condition, timeout, what, procs=()):
@@ -179,7 +170,7 @@ class Mutter:
         if self.bus is not None:
             self.bus.close()
         for proc in reversed(self.procs):
-            _stop(proc)
+            end_program(proc)
             if proc.stdout is not None:
                 proc.stdout.close()
         self.log.close()

@@ -6,27 +6,17 @@ Every process is started here and stopped here by its PID."""
 import glob
 import json
 import os
-import select
 import shutil
 import signal
 import subprocess
 import tempfile
 import time
+from wayland_programs import InputCommands, end_program
 
 NOBODY = 65534
 
 
-def _stop(proc, timeout=5):
-    if proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(timeout)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-
-
-class Sway:
+class Sway(InputCommands):
     def __init__(self, input_path, size=(1024, 768), scale=1, config=""):
         self.size = size
         self.scale = scale
@@ -77,18 +67,6 @@ class Sway:
         found = glob.glob(os.path.join(self.dir, "sway-ipc.*.sock"))
         return found[0] if found else None
 
-    def _answer(self, timeout):
-        if not select.select([self.input.stdout], [], [], timeout)[0]:
-            raise RuntimeError("wayland-input did not answer")
-        return self.input.stdout.readline().strip()
-
-    def do(self, command):
-        """One wayland-input command; returns once the compositor has handled it."""
-        self.input.stdin.write(command + "\n")
-        answer = self._answer(10)
-        if answer != "ok":
-            raise RuntimeError(f"wayland-input: {command}: {answer}")
-
     def activation_token(self):
         """A token for activating a window, as a launcher asks the compositor for one."""
         self.input.stdin.write("token\n")
@@ -137,8 +115,8 @@ class Sway:
     def stop(self):
         if self.input is not None:
             self.input.stdin.close()
-            _stop(self.input)
+            end_program(self.input)
             self.input.stdout.close()
-        _stop(self.proc)
+        end_program(self.proc)
         self.log.close()
         shutil.rmtree(self.dir, ignore_errors=True)

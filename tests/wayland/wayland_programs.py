@@ -1,0 +1,64 @@
+"""What the Wayland end-to-end tests share, whatever the compositor: ending a program they
+started, the notice run as the tests run it, and the commands of the wayland-input helper that
+stands for the user's keyboard and pointer."""
+
+import os
+import select
+import subprocess
+
+
+def end_program(proc, timeout=5):
+    """Ends a program of the session: TERM, then KILL if it is still there after `timeout`."""
+    if proc is not None and proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+class Notice:
+    """A program (the notice, or another name of it) shown on the session's display."""
+
+    def __init__(self, session, program, env_changes=None):
+        env = dict(session.env)
+        # A sanitizer build's settings reach the program; the suppressions it used are not listed
+        # on stderr, which must stay empty.
+        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if key in os.environ:
+                env[key] = os.environ[key]
+        env["LSAN_OPTIONS"] = ":".join(filter(None, [env.get("LSAN_OPTIONS"), "print_suppressions=0"]))
+        # A change to None takes the variable away.
+        env.update(env_changes or {})
+        env = {k: v for k, v in env.items() if v is not None}
+        self.proc = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+
+    def wait(self, timeout=10):
+        """Its status and stderr once it has ended; (None, "") if it is still running after `timeout`."""
+        try:
+            _, err = self.proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None, ""
+        return self.proc.returncode, err
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.communicate()
+
+
+class InputCommands:
+    """For a session whose `input` is a running wayland-input: one command at a time."""
+
+    def _answer(self, timeout):
+        if not select.select([self.input.stdout], [], [], timeout)[0]:
+            raise RuntimeError("wayland-input did not answer")
+        return self.input.stdout.readline().strip()
+
+    def do(self, command):
+        """One wayland-input command; returns once the compositor has handled it."""
+        self.input.stdin.write(command + "\n")
+        answer = self._answer(10)
+        if answer != "ok":
+            raise RuntimeError(f"wayland-input: {command}: {answer}")
