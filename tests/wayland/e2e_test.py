@@ -57,16 +57,8 @@ class AtScale(unittest.TestCase):
                 return notice, view
             view = self.sway.wait_for_view("notice") or view
 
-    @classmethod
-    def snapshot(cls, scale):
-        path = os.path.join(cls.scratch, f"expected-{scale}.png")
-        if not os.path.exists(path):
-            subprocess.run([os.path.join(ARGS.bin, "notice-snapshot"), path, "--dpi", str(96 * scale)],
-                           check=True, capture_output=True)
-        return path
-
     def compare_with_snapshot(self, view, scale=None):
-        expected = self.snapshot(scale or self.scale)
+        expected = wayland_programs.notice_snapshot(ARGS.bin, self.scratch, 96 * (scale or self.scale))
         actual = os.path.join(self.scratch, "actual.png")
         rect, inner = view["rect"], view["window_rect"]
         self.sway.screenshot(actual, rect["x"] + inner["x"], rect["y"] + inner["y"], inner["width"],

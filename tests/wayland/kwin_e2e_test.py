@@ -43,17 +43,11 @@ class UnderKWin(unittest.TestCase):
         cls.kwin.stop()
         shutil.rmtree(cls.scratch, ignore_errors=True)
 
-    def snapshot(self, dpi):
-        path = os.path.join(self.scratch, f"expected-{dpi}.png")
-        if not os.path.exists(path):
-            subprocess.run([os.path.join(ARGS.bin, "notice-snapshot"), path, "--dpi", str(dpi)], check=True,
-                           capture_output=True)
-        return path
-
     def compare(self, shot, dpi):
         actual = os.path.join(self.scratch, "actual.png")
         shot.save(actual)
-        out = subprocess.run([ARGS.compare, self.snapshot(dpi), actual], capture_output=True, text=True)
+        expected = wayland_programs.notice_snapshot(ARGS.bin, self.scratch, dpi)
+        out = subprocess.run([ARGS.compare, expected, actual], capture_output=True, text=True)
         return json.loads(out.stdout)
 
     def on_screen_size(self, result):
@@ -123,7 +117,7 @@ class AtScaleOneAndAHalf(UnderKWin):
 
     def test_its_pixels_are_drawn_at_that_scale(self):
         """The snapshot at 144 DPI (675 x 416 pixels), pixel for pixel, in the window KWin shows."""
-        expected = kwin_session.read_png(self.snapshot(144))
+        expected = kwin_session.read_png(wayland_programs.notice_snapshot(ARGS.bin, self.scratch, 144))
         notice = Notice(self.kwin)
         self.addCleanup(notice.stop)
         deadline = time.monotonic() + 20

@@ -155,15 +155,10 @@ class KWin(InputCommands):
             # The screenshot interface comes with its effect, loaded a moment after KWin is up.
             self._wait(lambda: os.path.exists(os.path.join(self.dir, "wayland-kwin")) and
                        self.bus.name_has_owner("org.kde.KWin") and self._has_screenshots(), 60, "KWin did not start")
-            self.env = {"PATH": os.environ.get("PATH", ""), "HOME": os.environ.get("HOME", "/root"),
-                        "XDG_RUNTIME_DIR": self.dir, "WAYLAND_DISPLAY": "wayland-kwin"}
-            self.input = subprocess.Popen([input_path, str(size[0]), str(size[1])], env=self.env,
-                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-            if self._answer(10) != "ready":
-                raise RuntimeError("wayland-input did not start")
         except BaseException:
             self.stop()  # nothing of the session outlives a failed start
             raise
+        self._start_input(input_path, "wayland-kwin", size)
 
     def _wait(self, ready, timeout, failure):
         deadline = time.monotonic() + timeout

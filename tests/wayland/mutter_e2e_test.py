@@ -17,6 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mutter_session  # noqa: E402
+import wayland_programs  # noqa: E402
 
 ARGS = None
 # Where the notice's "Next >" button is in its client area, at 96 DPI.
@@ -27,8 +28,7 @@ class UnderMutter(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.scratch = tempfile.mkdtemp(prefix="mutter-e2e-")
-        cls.expected = os.path.join(cls.scratch, "expected.png")
-        subprocess.run([os.path.join(ARGS.bin, "notice-snapshot"), cls.expected], check=True, capture_output=True)
+        cls.expected = wayland_programs.notice_snapshot(ARGS.bin, cls.scratch)
         cls.mutter = mutter_session.Mutter()
 
     @classmethod

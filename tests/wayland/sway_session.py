@@ -44,18 +44,8 @@ class Sway(InputCommands):
                 self.stop()
                 raise RuntimeError("sway did not start")
             time.sleep(0.05)
-        self.env = {"PATH": os.environ.get("PATH", ""), "HOME": os.environ.get("HOME", "/root"),
-                    "XDG_RUNTIME_DIR": self.dir, "WAYLAND_DISPLAY": self._socket()}
         logical = (size[0] // scale, size[1] // scale)
-        self.input = None
-        try:
-            self.input = subprocess.Popen([input_path, str(logical[0]), str(logical[1])], env=self.env,
-                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
-            if self._answer(10) != "ready":
-                raise RuntimeError("wayland-input did not start")
-        except BaseException:
-            self.stop()  # nothing of the session outlives a failed start
-            raise
+        self._start_input(input_path, self._socket(), logical)
         # Away from every window: sway draws the cursor, and a window's hover would change it.
         self.do(f"move {logical[0] - 1} {logical[1] - 1}")
 

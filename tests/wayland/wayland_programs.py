@@ -18,6 +18,15 @@ def end_program(proc, timeout=5):
             proc.wait()
 
 
+def notice_snapshot(bin_dir, folder, dpi=96):
+    """The path of notice-snapshot's picture at `dpi` in `folder`, taken the first time it is asked for."""
+    path = os.path.join(folder, f"expected-{dpi}.png")
+    if not os.path.exists(path):
+        subprocess.run([os.path.join(bin_dir, "notice-snapshot"), path, "--dpi", str(dpi)], check=True,
+                       capture_output=True)
+    return path
+
+
 class Notice:
     """A program (the notice, or another name of it) shown on the session's display."""
 
@@ -50,6 +59,22 @@ class Notice:
 
 class InputCommands:
     """For a session whose `input` is a running wayland-input: one command at a time."""
+
+    def _start_input(self, input_path, display, size):
+        """The session's environment for clients of the compositor on `display` (in the session's
+        runtime directory), and wayland-input started in it for an output of `size` logical pixels.
+        A failed start stops the whole session: nothing of it outlives the failure."""
+        self.env = {"PATH": os.environ.get("PATH", ""), "HOME": os.environ.get("HOME", "/root"),
+                    "XDG_RUNTIME_DIR": self.dir, "WAYLAND_DISPLAY": display}
+        self.input = None
+        try:
+            self.input = subprocess.Popen([input_path, str(size[0]), str(size[1])], env=self.env,
+                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+            if self._answer(10) != "ready":
+                raise RuntimeError("wayland-input did not start")
+        except BaseException:
+            self.stop()
+            raise
 
     def _answer(self, timeout):
         if not select.select([self.input.stdout], [], [], timeout)[0]:
