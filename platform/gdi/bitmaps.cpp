@@ -53,7 +53,8 @@ HBITMAP create_bitmap_from_dib(const dib_image& image) {
     }
 
     try {
-        auto bitmap = std::make_unique<bitmap_object>(surface(image.width, image.height));
+        // Every row is decoded over, every pixel of it.
+        auto bitmap = std::make_unique<bitmap_object>(surface(image.width, image.height, surface::unwritten));
         surface& s = bitmap->pixels;
         for (int r = 0; r < image.height; ++r) {
             const std::uint8_t* src = image.rows.data() + static_cast<std::size_t>(r) * image.stride;

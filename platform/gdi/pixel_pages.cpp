@@ -25,6 +25,8 @@ void* allocate_pixel_pages(std::size_t bytes) {
     return p;
 }
 
+bool pixel_pages_zeroed(std::size_t bytes) { return bytes >= page_threshold; }
+
 void free_pixel_pages(void* p, std::size_t bytes) {
     if (p == nullptr) return;
     if (bytes < page_threshold) ::operator delete(p);

@@ -3,9 +3,11 @@
 
 #include "platform/gdi/win_types.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <utility>
 #include <vector>
@@ -17,6 +19,8 @@ namespace gdi {
 // a page fault for every 4 KiB. Small ones come from the heap.
 void* allocate_pixel_pages(std::size_t bytes);
 void free_pixel_pages(void* p, std::size_t bytes);
+// Whether a store of `bytes` comes as fresh pages, which the system gives zeroed: black already.
+bool pixel_pages_zeroed(std::size_t bytes);
 
 template <class T> struct pixel_allocator {
     using value_type = T;
@@ -25,6 +29,12 @@ template <class T> struct pixel_allocator {
     T* allocate(std::size_t n) { return static_cast<T*>(allocate_pixel_pages(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) { free_pixel_pages(p, n * sizeof(T)); }
     template <class U> bool operator==(const pixel_allocator<U>&) const { return true; }
+    // A pixel made without a value is left as the memory has it: the surface writes what it must,
+    // and a write over every pixel of a large store costs a pass over memory that is zero already.
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... A> void construct(U* p, A&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+    }
 };
 
 // Pixels are 0x00RRGGBB, the layout of a 24-bit TrueColor visual; the top byte is always zero.
@@ -44,9 +54,18 @@ public:
     }
 
     surface() = default;
-    // Throws std::bad_alloc when the memory is not there; callers check size_allowed first.
+    // Every pixel `fill`. Throws std::bad_alloc when the memory is not there; callers check
+    // size_allowed first.
     surface(int width, int height, pixel fill = 0)
-        : width_(width), height_(height), own_(static_cast<std::size_t>(width) * height, fill) {}
+        : width_(width), height_(height), own_(static_cast<std::size_t>(width) * height) {
+        if (fill != 0 || !pixel_pages_zeroed(own_.size() * sizeof(pixel))) std::fill(own_.begin(), own_.end(), fill);
+    }
+    // For a caller that writes every pixel before any is read (a bitmap decoded row by row): the
+    // pixels are whatever the memory held.
+    struct unwritten_t {};
+    static constexpr unwritten_t unwritten{};
+    surface(int width, int height, unwritten_t)
+        : width_(width), height_(height), own_(static_cast<std::size_t>(width) * height) {}
     // Pixels in memory that someone else provides (a display's shared memory, which it shows without
     // copying): width * height pixels, row after row, kept alive by `memory` as long as the
     // surface uses them. Copies of the surface are its own.

@@ -57,4 +57,20 @@ TEST(LentSurface, DrawsIntoTheLentMemoryAndCopiesAreTheirOwn) {
     EXPECT_TRUE(memory->released);
 }
 
+// A surface is made black or in its fill colour whether its memory is the heap's, recycled from
+// pixels drawn before, or fresh pages, which come zeroed and are not written again.
+TEST(Surface, IsMadeInItsFillColourWhereverItsMemoryComesFrom) {
+    for (const auto& [width, height] :
+         {std::pair{4, 3}, std::pair{200, 100}, std::pair{450, 284}, std::pair{1024, 768}}) {
+        SCOPED_TRACE(width);
+        for (const gdi::pixel fill : {0u, 0x123456u}) {
+            // What was drawn in memory the heap may hand out again.
+            for (int i = 0; i < 3; ++i) gdi::surface(width, height, 0xFFFFFF).pixels()[0] = 1;
+            const gdi::surface s(width, height, fill);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) ASSERT_EQ(s.at(x, y), fill) << x << ", " << y;
+        }
+    }
+}
+
 } // namespace
