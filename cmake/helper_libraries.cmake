@@ -6,9 +6,9 @@
 # that the start pays neither its loading nor its relocations.
 #
 #   linked (notice_font_libs, notice_x11_libs):
-#     FreeType (it draws the first frame's text), libxcb with its shm, image, icccm and ewmh
-#     util libraries (the window and its first picture) and randr (the monitor the window is
-#     placed on, asked before it is made)
+#     FreeType (it draws the first frame's text), libxcb with its shm extension (the window and
+#     its first picture) and randr (the monitor the window is placed on, asked before it is
+#     made); the few ICCCM and EWMH properties and the image layout are written on libxcb itself
 #   linked by the Wayland display module only (notice_wayland_libs), which a program opens when
 #   a compositor answers (platform/display/wayland_module.h):
 #     libwayland-client and wayland-cursor (their protocol glue refers to the libraries' data,
@@ -27,7 +27,7 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-pkg_check_modules(XCB_CORE REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-image xcb-icccm xcb-ewmh xcb-randr)
+pkg_check_modules(XCB_CORE REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-randr)
 pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)
 pkg_check_modules(XKBCOMMON_X11 REQUIRED IMPORTED_TARGET xkbcommon-x11)
 pkg_check_modules(XCB_XKB REQUIRED IMPORTED_TARGET xcb-xkb)

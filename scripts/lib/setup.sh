@@ -6,7 +6,7 @@ notice_packages=(
     cmake ninja-build g++ pkg-config python3
     libfreetype-dev libfontconfig-dev libpng-dev fonts-liberation2
     # The X11 display backend and its key maps.
-    libxcb1-dev libxcb-icccm4-dev libxcb-ewmh-dev libxcb-shm0-dev libxcb-image0-dev libxcb-cursor-dev libxcb-randr0-dev
+    libxcb1-dev libxcb-shm0-dev libxcb-cursor-dev libxcb-randr0-dev
     libxcb-xkb-dev libxkbcommon-x11-dev libxkbcommon-dev xkb-data
     # The Wayland display backend: the client and cursor libraries, and the protocol descriptions
     # its glue is generated from at build time.

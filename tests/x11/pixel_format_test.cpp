@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using display::x11::image_pieces;
@@ -50,6 +52,34 @@ TEST(PixelFormat, RowsArePaddedToTheScanlineUnit) {
     EXPECT_EQ(rgb888().row_bytes(3), 12u);
     EXPECT_EQ(rgb565().row_bytes(3), 8u); // 6 bytes padded to 32 bits
     EXPECT_EQ(rgb565().row_bytes(4), 8u);
+}
+
+TEST(PixelFormat, PixelsAreStoredInTheServersByteOrder) {
+    pixel_format rgb24 = rgb888();
+    rgb24.bits_per_pixel = 24;
+    struct row {
+        const char* what;
+        pixel_format format;
+        bool msb_first;
+        std::vector<std::uint8_t> bytes;
+    };
+    // 0x123456 as each visual's value: 5-6-5 keeps the top bits of each channel (0x11AA).
+    const row rows[] = {
+        {"32 bits, LSB first", rgb888(), false, {0x56, 0x34, 0x12, 0x00}},
+        {"32 bits, MSB first", rgb888(), true, {0x00, 0x12, 0x34, 0x56}},
+        {"24 bits, LSB first", rgb24, false, {0x56, 0x34, 0x12}},
+        {"24 bits, MSB first", rgb24, true, {0x12, 0x34, 0x56}},
+        {"16 bits, LSB first", rgb565(), false, {0xAA, 0x11}},
+        {"16 bits, MSB first", rgb565(), true, {0x11, 0xAA}},
+    };
+    for (row r : rows) {
+        SCOPED_TRACE(r.what);
+        r.format.msb_first = r.msb_first;
+        std::vector<std::uint8_t> out(r.bytes.size() + 1, 0xEE); // one byte more, to be left alone
+        r.format.store(out.data(), r.format.from_surface(0x123456));
+        EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.end() - 1), r.bytes);
+        EXPECT_EQ(out.back(), 0xEE);
+    }
 }
 
 TEST(ImagePieces, EveryPieceFitsAndTogetherTheyCoverTheRectangleOnce) {

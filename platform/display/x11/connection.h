@@ -1,11 +1,11 @@
 // The X connection every part of the X11 backend shares: the xcb connection and its screen, the
-// EWMH atom set and the few atoms EWMH does not cover, and owning wrappers for what xcb hands out.
+// atoms the backend speaks with the window manager and launchers, and owning wrappers for what
+// xcb hands out.
 #pragma once
 
 #include "platform/display/x11/property_values.h"
 
 #include <xcb/xcb.h>
-#include <xcb/xcb_ewmh.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,9 +39,32 @@ inline property_value value_of(const xcb_get_property_reply_t* r) {
     return {r->type, r->format, property_bytes(r)};
 }
 
+// The atoms the backend uses beyond the predefined ones, all interned together as the
+// connection is made (ICCCM, EWMH, startup notification, Motif's hints): the handful it names,
+// rather than a library's whole EWMH set, which it would pay for in requests and replies.
 struct atoms {
+    xcb_atom_t wm_protocols = XCB_NONE;
     xcb_atom_t wm_delete_window = XCB_NONE;
     xcb_atom_t wm_state = XCB_NONE;
+    xcb_atom_t utf8_string = XCB_NONE;
+    xcb_atom_t net_wm_name = XCB_NONE;
+    xcb_atom_t net_wm_pid = XCB_NONE;
+    xcb_atom_t net_wm_ping = XCB_NONE;
+    xcb_atom_t net_wm_user_time = XCB_NONE;
+    xcb_atom_t net_wm_window_type = XCB_NONE;
+    xcb_atom_t net_wm_window_type_dialog = XCB_NONE;
+    xcb_atom_t net_wm_window_type_normal = XCB_NONE;
+    xcb_atom_t net_wm_state = XCB_NONE;
+    xcb_atom_t net_wm_state_modal = XCB_NONE;
+    xcb_atom_t net_wm_state_skip_taskbar = XCB_NONE;
+    xcb_atom_t net_wm_state_hidden = XCB_NONE;
+    xcb_atom_t net_active_window = XCB_NONE;
+    xcb_atom_t net_frame_extents = XCB_NONE;
+    xcb_atom_t net_supporting_wm_check = XCB_NONE;
+    xcb_atom_t net_workarea = XCB_NONE;
+    xcb_atom_t net_startup_id = XCB_NONE;
+    xcb_atom_t net_startup_info_begin = XCB_NONE;
+    xcb_atom_t net_startup_info = XCB_NONE;
     xcb_atom_t motif_wm_hints = XCB_NONE;
 };
 
@@ -65,7 +88,6 @@ public:
     xcb_screen_t* screen() const { return screen_; }
     int screen_number() const { return screen_number_; }
     xcb_window_t root() const { return screen_->root; }
-    xcb_ewmh_connection_t& ewmh() { return ewmh_; }
     const atoms& atom() const { return atoms_; }
     // True once the server has gone away (or the stream broke); xcb then ignores every request.
     bool broken() const { return xcb_connection_has_error(c_) != 0; }
@@ -87,11 +109,9 @@ private:
     xcb_connection_t* c_;
     int screen_number_;
     xcb_screen_t* screen_ = nullptr;
-    xcb_ewmh_connection_t ewmh_{};
-    xcb_intern_atom_cookie_t* ewmh_cookies_ = nullptr; // asked, not yet received
-    bool ewmh_ready_ = false;
     atoms atoms_;
-    std::vector<xcb_intern_atom_cookie_t> cookies_;
+    std::vector<xcb_intern_atom_cookie_t> cookies_; // asked, not yet received
+    bool atoms_known_ = false;
     std::deque<reply<xcb_generic_event_t>> kept_;
 };
 

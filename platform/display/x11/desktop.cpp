@@ -60,7 +60,7 @@ desktop_questions ask_desktop_geometry(connection& c) {
     desktop_questions q;
     q.screen = ask_screen(c);
     // One desktop's four values: the first desktop's area is the one used.
-    q.area = xcb_get_property(c.get(), 0, c.root(), c.ewmh()._NET_WORKAREA, XCB_ATOM_CARDINAL, 0, 4);
+    q.area = xcb_get_property(c.get(), 0, c.root(), c.atom().net_workarea, XCB_ATOM_CARDINAL, 0, 4);
     const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c.get(), &xcb_randr_id);
     if (randr != nullptr && randr->present != 0) {
         q.randr = true;
@@ -197,7 +197,7 @@ namespace {
 
 std::optional<xcb_window_t> check_window(connection& c, xcb_window_t on) {
     xcb_generic_error_t* e = nullptr;
-    const xcb_atom_t check = c.ewmh()._NET_SUPPORTING_WM_CHECK;
+    const xcb_atom_t check = c.atom().net_supporting_wm_check;
     reply<xcb_get_property_reply_t> r(
         xcb_get_property_reply(c.get(), xcb_get_property(c.get(), 0, on, check, XCB_ATOM_WINDOW, 0, 1), &e));
     std::free(e); // a stale check window answers BadWindow: no window manager then

@@ -143,10 +143,9 @@ void read_wm_state(x11_state& s, x11_window& w) {
 
 void read_net_wm_state(x11_state& s, x11_window& w) {
     connection& c = *s.conn;
-    xcb_ewmh_connection_t& e = c.ewmh();
     // A window has a handful of states; a longer list is not a window manager's doing.
-    const auto states = get_property(c, w.xid, e._NET_WM_STATE, XCB_ATOM_ATOM, 1024);
-    w.net_hidden = net_wm_state_has(value_of(states.get()), e._NET_WM_STATE_HIDDEN);
+    const auto states = get_property(c, w.xid, c.atom().net_wm_state, XCB_ATOM_ATOM, 1024);
+    w.net_hidden = net_wm_state_has(value_of(states.get()), c.atom().net_wm_state_hidden);
 }
 
 void on_property(x11_state& s, const xcb_property_notify_event_t* e) {
@@ -156,11 +155,11 @@ void on_property(x11_state& s, const xcb_property_notify_event_t* e) {
     // Our own _NET_WM_STATE comes back this way as the window is made.
     if (!s.started) {
         if (e->atom == s.conn->atom().wm_state) w->wm_state_unread = true;
-        else if (e->atom == s.conn->ewmh()._NET_WM_STATE) w->net_wm_state_unread = true;
+        else if (e->atom == s.conn->atom().net_wm_state) w->net_wm_state_unread = true;
         return;
     }
     if (e->atom == s.conn->atom().wm_state) read_wm_state(s, *w);
-    else if (e->atom == s.conn->ewmh()._NET_WM_STATE) read_net_wm_state(s, *w);
+    else if (e->atom == s.conn->atom().net_wm_state) read_net_wm_state(s, *w);
     else return;
     report_iconic_state(s, *w);
 }
@@ -220,11 +219,11 @@ void on_configure(x11_state& s, const xcb_configure_notify_event_t* e) {
 void on_client_message(x11_state& s, const xcb_client_message_event_t* e) {
     x11_window* w = s.find(e->window);
     connection& c = *s.conn;
-    if (w == nullptr || e->type != c.ewmh().WM_PROTOCOLS || e->format != 32) return;
+    if (w == nullptr || e->type != c.atom().wm_protocols || e->format != 32) return;
     const xcb_atom_t protocol = e->data.data32[0];
     if (protocol == c.atom().wm_delete_window) {
         s.push({event::type::close_request, w->id});
-    } else if (protocol == c.ewmh()._NET_WM_PING) {
+    } else if (protocol == c.atom().net_wm_ping) {
         const auto same_window = [&](const xcb_client_message_event_t& p) { return p.window == e->window; };
         std::erase_if(s.pings, same_window);
         s.pings.push_back(*e);

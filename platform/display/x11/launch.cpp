@@ -26,12 +26,6 @@ bool printable_utf8(std::string_view s) {
     return true;
 }
 
-xcb_atom_t intern(connection& c, const char* name) {
-    reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
-        c.get(), xcb_intern_atom(c.get(), 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-    return r ? r->atom : XCB_NONE;
-}
-
 } // namespace
 
 launch launch_from_id(std::string_view id) {
@@ -70,17 +64,17 @@ std::string remove_message(std::string_view id) {
 }
 
 void mark_launch_window(connection& c, xcb_window_t w, const launch& l) {
-    const xcb_atom_t startup_id = intern(c, "_NET_STARTUP_ID");
-    if (startup_id != XCB_NONE)
-        xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, w, startup_id, c.ewmh().UTF8_STRING, 8,
-                            static_cast<std::uint32_t>(l.id.size()), l.id.data());
-    if (l.user_time) xcb_ewmh_set_wm_user_time(&c.ewmh(), w, *l.user_time);
+    const atoms& a = c.atom();
+    xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, w, a.net_startup_id, a.utf8_string, 8,
+                        static_cast<std::uint32_t>(l.id.size()), l.id.data());
+    if (l.user_time)
+        xcb_change_property(c.get(), XCB_PROP_MODE_REPLACE, w, a.net_wm_user_time, XCB_ATOM_CARDINAL, 32, 1,
+                            &*l.user_time);
 }
 
 void end_launch(connection& c, xcb_window_t from, const launch& l) {
-    const xcb_atom_t begin = intern(c, "_NET_STARTUP_INFO_BEGIN");
-    const xcb_atom_t more = intern(c, "_NET_STARTUP_INFO");
-    if (begin == XCB_NONE || more == XCB_NONE) return;
+    const xcb_atom_t begin = c.atom().net_startup_info_begin;
+    const xcb_atom_t more = c.atom().net_startup_info;
     std::string message = remove_message(l.id);
     message.push_back('\0'); // the receiver knows the message is whole by its nul
     for (std::size_t at = 0; at < message.size(); at += 20) {

@@ -22,6 +22,14 @@ std::uint32_t pixel_format::from_surface(gdi::pixel p) const {
            scale_channel(p & 0xFF, blue_mask);
 }
 
+void pixel_format::store(std::uint8_t* at, std::uint32_t value) const {
+    const int bytes = bits_per_pixel / 8;
+    for (int i = 0; i < bytes; ++i) {
+        const int shift = 8 * (msb_first ? bytes - 1 - i : i);
+        at[i] = static_cast<std::uint8_t>(value >> shift);
+    }
+}
+
 std::size_t pixel_format::row_bytes(int width) const {
     const std::size_t pad = std::max<std::size_t>(1, scanline_pad / 8);
     const std::size_t raw = static_cast<std::size_t>(width) * bits_per_pixel / 8;
@@ -56,8 +64,9 @@ std::optional<pixel_format> root_pixel_format(const xcb_setup_t* setup, const xc
     f.red_mask = visual->red_mask;
     f.green_mask = visual->green_mask;
     f.blue_mask = visual->blue_mask;
+    f.msb_first = setup->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
     constexpr bool little_endian_host = std::endian::native == std::endian::little;
-    const bool same_byte_order = (setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) == little_endian_host;
+    const bool same_byte_order = !f.msb_first == little_endian_host;
     f.matches_surface = f.bits_per_pixel == 32 && same_byte_order && f.red_mask == 0xFF0000 &&
                         f.green_mask == 0x00FF00 && f.blue_mask == 0x0000FF;
     return f;

@@ -20,11 +20,14 @@ struct pixel_format {
     std::uint8_t bits_per_pixel = 0;
     std::uint8_t scanline_pad = 0; // bits
     std::uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
+    bool msb_first = false; // the server's image byte order
     // Our 0x00RRGGBB words are the server's pixels byte for byte: rows can be copied as they are.
     bool matches_surface = false;
 
     // A surface pixel as the server's pixel value.
     std::uint32_t from_surface(gdi::pixel p) const;
+    // Writes the pixel value `value` at `at`, in bits_per_pixel / 8 bytes of the server's order.
+    void store(std::uint8_t* at, std::uint32_t value) const;
     std::size_t row_bytes(int width) const;
 };
 

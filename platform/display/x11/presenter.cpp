@@ -101,19 +101,14 @@ void presenter::release() {
     server_reading_ = false;
     drawing_ = false;
     held_.clear();
-    if (image_ != nullptr) {
-        image_->data = nullptr; // not the image's to free
-        xcb_image_destroy(image_);
-        image_ = nullptr;
-    }
+    image_.reset();
     heap_.clear();
 }
 
 void presenter::allocate(int width, int height) {
     release();
-    image_ = xcb_image_create_native(c_.get(), static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height),
-                                     XCB_IMAGE_FORMAT_Z_PIXMAP, format_.depth, nullptr, ~0u, nullptr);
-    if (image_ == nullptr) return;
+    const std::size_t stride = format_.row_bytes(width);
+    image_ = image{width, height, stride, stride * static_cast<std::size_t>(height), nullptr};
     fresh_ = true;
     if (want_shm_) attach_segment(image_->size);
     if (segment_) {
@@ -195,9 +190,8 @@ void presenter::heard(const xcb_generic_event_t* e) {
 std::optional<gdi::surface> presenter::make_surface(int width, int height) {
     if (!want_shm_ || !format_.matches_surface || width > largest_side || height > largest_side) return std::nullopt;
     // The segment made with the window serves if nothing has been drawn in it yet.
-    if (image_ == nullptr || image_->width != width || image_->height != height || !fresh_ || lent_)
-        allocate(width, height);
-    if (image_ == nullptr || !segment_ || image_->stride != static_cast<std::uint32_t>(width) * sizeof(gdi::pixel))
+    if (!image_ || image_->width != width || image_->height != height || !fresh_ || lent_) allocate(width, height);
+    if (!image_ || !segment_ || image_->stride != static_cast<std::size_t>(width) * sizeof(gdi::pixel))
         return std::nullopt;
     lent_ = true;
     return gdi::surface(width, height, std::shared_ptr<gdi::pixel>(segment_, static_cast<gdi::pixel*>(segment_->addr)));
@@ -217,7 +211,7 @@ void presenter::settle() {
 }
 
 bool presenter::in_place(const gdi::surface& pixels) const {
-    return lent_ && image_ != nullptr && pixels.width() == image_->width && pixels.height() == image_->height &&
+    return lent_ && image_ && pixels.width() == image_->width && pixels.height() == image_->height &&
            static_cast<const void*>(pixels.pixels().data()) == static_cast<const void*>(image_->data);
 }
 
@@ -230,8 +224,7 @@ void presenter::copy_in(const gdi::surface& pixels, const RECT& r) {
             std::memcpy(dst, src, static_cast<std::size_t>(r.right - r.left) * sizeof(gdi::pixel));
         } else {
             for (LONG x = r.left; x < r.right; ++x)
-                xcb_image_put_pixel(image_, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-                                    format_.from_surface(src[x - r.left]));
+                format_.store(dst + (x - r.left) * bytes_per_pixel, format_.from_surface(src[x - r.left]));
         }
     }
 }
@@ -240,8 +233,7 @@ void presenter::present(const gdi::surface& pixels, const gdi::region& dirty) {
     const int width = std::min(pixels.width(), largest_side);
     const int height = std::min(pixels.height(), largest_side);
     if (width <= 0 || height <= 0) return;
-    if (image_ == nullptr || image_->width != width || image_->height != height) allocate(width, height);
-    if (image_ == nullptr) return;
+    if (!image_ || image_->width != width || image_->height != height) allocate(width, height);
     gdi::region area = dirty;
     if (fresh_) area = gdi::region(RECT{0, 0, width, height}); // a new copy has nothing in it yet
     fresh_ = false;
@@ -264,7 +256,7 @@ void presenter::present(const gdi::surface& pixels, const gdi::region& dirty) {
 }
 
 void presenter::redraw(const RECT& r, std::uint32_t reported_after) {
-    if (image_ == nullptr || fresh_) return;
+    if (!image_ || fresh_) return;
     // Exposed before the server drew a put of the whole copy (as when a window is mapped and
     // its first frame follows at once): already repaired.
     if (whole_sent_ && !later_or_same(reported_after, whole_sequence_)) return;
@@ -281,9 +273,10 @@ unsigned int presenter::send(const RECT& r) {
     const auto y = static_cast<std::int16_t>(r.top);
     if (segment_attached()) {
         server_reading_ = true;
-        last_put_ = xcb_shm_put_image(c_.get(), window_, gc_, image_->width, image_->height,
-                                      static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), w, h, x, y,
-                                      format_.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 1, shm_seg_, 0)
+        last_put_ = xcb_shm_put_image(c_.get(), window_, gc_, static_cast<std::uint16_t>(image_->width),
+                                      static_cast<std::uint16_t>(image_->height), static_cast<std::uint16_t>(x),
+                                      static_cast<std::uint16_t>(y), w, h, x, y, format_.depth,
+                                      XCB_IMAGE_FORMAT_Z_PIXMAP, 1, shm_seg_, 0)
                         .sequence;
         return last_put_;
     }

@@ -12,8 +12,6 @@
 #include "platform/display/x11/pixel_format.h"
 #include "platform/gdi/region.h"
 
-#include <xcb/xcb_image.h>
-
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,10 +42,16 @@ public:
     // for it.
     void heard(const xcb_generic_event_t* e);
     // Whether anything has been presented since the copy was made.
-    bool has_frame() const { return image_ != nullptr && !fresh_; }
+    bool has_frame() const { return image_ && !fresh_; }
 
 private:
     struct segment;
+    // The copy's layout in the server's pixel format.
+    struct image {
+        int width = 0, height = 0;
+        std::size_t stride = 0, size = 0; // bytes
+        std::uint8_t* data = nullptr;     // heap_ or the segment
+    };
 
     void allocate(int width, int height);
     void attach_segment(std::size_t size);
@@ -67,7 +71,7 @@ private:
     bool want_shm_;
     std::uint8_t shm_opcode_ = 0;     // the extension's request and first event codes, when it is used
     std::uint8_t shm_completion_ = 0; //
-    xcb_image_t* image_ = nullptr;    // describes the copy; its data is heap_ or the segment
+    std::optional<image> image_;      // describes the copy, once made
     std::vector<std::uint8_t> heap_;
     std::vector<std::uint8_t> staging_;
     std::shared_ptr<segment> segment_; // shared with the surface made in it

@@ -1,7 +1,5 @@
 #include "platform/display/x11/window_properties.h"
 
-#include <xcb/xcb_icccm.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
@@ -25,6 +23,17 @@ constexpr std::uint32_t mwm_decor_title = 1u << 3;
 constexpr std::uint32_t mwm_decor_menu = 1u << 4;
 constexpr std::uint32_t mwm_decor_minimize = 1u << 5;
 constexpr std::uint32_t mwm_decor_maximize = 1u << 6;
+
+// ICCCM's WM_SIZE_HINTS flags and WM_HINTS flags and states.
+constexpr std::uint32_t us_position = 1u << 0;
+constexpr std::uint32_t us_size = 1u << 1;
+constexpr std::uint32_t p_position = 1u << 2;
+constexpr std::uint32_t p_min_size = 1u << 4;
+constexpr std::uint32_t p_max_size = 1u << 5;
+constexpr std::uint32_t p_win_gravity = 1u << 9;
+constexpr std::uint32_t input_hint = 1u << 0;
+constexpr std::uint32_t state_hint = 1u << 1;
+constexpr std::uint32_t normal_state = 1;
 
 void set_property(connection& c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type, std::uint8_t format,
                   std::uint32_t count, const void* data) {
@@ -103,62 +112,77 @@ std::array<std::uint32_t, 5> motif_hints(const window_traits& t) {
     return {mwm_hints_functions | mwm_hints_decorations, functions, decorations, 0, 0};
 }
 
-void set_title_properties(connection& c, xcb_window_t w, const std::string& utf8_title) {
-    xcb_ewmh_set_wm_name(&c.ewmh(), w, static_cast<std::uint32_t>(utf8_title.size()), utf8_title.data());
-    const std::string latin1 = utf8_to_latin1(utf8_title);
-    xcb_icccm_set_wm_name(c.get(), w, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(latin1.size()), latin1.data());
-}
-
-void set_size_hints(connection& c, xcb_window_t w, const window_traits& t, const frame_extents* framed) {
+std::array<std::uint32_t, 18> size_hints(const window_traits& t, const frame_extents* framed) {
     // As the window is made: at least one pixel, at most what the protocol can say.
     const auto side = [](LONG from, LONG to) {
-        return static_cast<std::int32_t>(std::clamp<long long>(static_cast<long long>(to) - from, 1, INT16_MAX));
+        return static_cast<std::uint32_t>(std::clamp<long long>(static_cast<long long>(to) - from, 1, INT16_MAX));
     };
-    const std::int32_t width = side(t.frame.left, t.frame.right);
-    const std::int32_t height = side(t.frame.top, t.frame.bottom);
-    xcb_size_hints_t hints{};
+    const std::uint32_t width = side(t.frame.left, t.frame.right);
+    const std::uint32_t height = side(t.frame.top, t.frame.bottom);
     // The program placed the window itself (a dialog centres itself): both position flags, so
     // that window managers which only trust one of them still keep it where it was put.
     const LONG left = framed ? t.frame.left - framed->left : t.frame.left;
     const LONG top = framed ? t.frame.top - framed->top : t.frame.top;
-    xcb_icccm_size_hints_set_position(&hints, 1, left, top);
-    hints.flags |= XCB_ICCCM_SIZE_HINT_P_POSITION;
-    xcb_icccm_size_hints_set_size(&hints, 1, width, height);
-    xcb_icccm_size_hints_set_win_gravity(&hints, framed ? XCB_GRAVITY_NORTH_WEST : XCB_GRAVITY_STATIC);
+    std::array<std::uint32_t, 18> hints{};
+    hints[0] = us_position | p_position | us_size | p_win_gravity;
+    hints[1] = static_cast<std::uint32_t>(left); // INT32, as two's complement
+    hints[2] = static_cast<std::uint32_t>(top);
+    hints[3] = width;
+    hints[4] = height;
     if (t.fixed_size) {
-        xcb_icccm_size_hints_set_min_size(&hints, width, height);
-        xcb_icccm_size_hints_set_max_size(&hints, width, height);
+        hints[0] |= p_min_size | p_max_size;
+        hints[5] = hints[7] = width;
+        hints[6] = hints[8] = height;
     }
-    xcb_icccm_set_wm_normal_hints(c.get(), w, &hints);
+    hints[17] = framed ? XCB_GRAVITY_NORTH_WEST : XCB_GRAVITY_STATIC;
+    return hints;
+}
+
+std::array<std::uint32_t, 9> wm_hints() {
+    // The window takes the keyboard when given it, and starts shown; nothing else is said.
+    return {input_hint | state_hint, 1, normal_state, 0, 0, 0, 0, 0, 0};
+}
+
+void set_title_properties(connection& c, xcb_window_t w, const std::string& utf8_title) {
+    set_property(c, w, c.atom().net_wm_name, c.atom().utf8_string, 8, static_cast<std::uint32_t>(utf8_title.size()),
+                 utf8_title.data());
+    const std::string latin1 = utf8_to_latin1(utf8_title);
+    set_property(c, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(latin1.size()), latin1.data());
+}
+
+void set_size_hints(connection& c, xcb_window_t w, const window_traits& t, const frame_extents* framed) {
+    const auto hints = size_hints(t, framed);
+    set_property(c, w, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, static_cast<std::uint32_t>(hints.size()),
+                 hints.data());
 }
 
 frame_extents read_frame_extents(connection& c, xcb_window_t w) {
-    const xcb_atom_t extents = c.ewmh()._NET_FRAME_EXTENTS;
+    const xcb_atom_t extents = c.atom().net_frame_extents;
     reply<xcb_get_property_reply_t> r(
         xcb_get_property_reply(c.get(), xcb_get_property(c.get(), 0, w, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
     return frame_extents_value(value_of(r.get())).value_or(frame_extents{});
 }
 
 void set_initial_properties(connection& c, xcb_window_t w, const window_traits& t) {
-    xcb_ewmh_connection_t& e = c.ewmh();
+    const atoms& a = c.atom();
     set_title_properties(c, w, t.title);
 
     const std::string cls = wm_class_value();
-    xcb_icccm_set_wm_class(c.get(), w, static_cast<std::uint32_t>(cls.size()), cls.data());
+    set_property(c, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(cls.size()), cls.data());
 
     const std::string host = host_name();
     if (!host.empty())
-        xcb_icccm_set_wm_client_machine(c.get(), w, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(host.size()),
-                                        host.data());
-    xcb_ewmh_set_wm_pid(&e, w, static_cast<std::uint32_t>(getpid()));
+        set_property(c, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(host.size()),
+                     host.data());
+    const auto pid = static_cast<std::uint32_t>(getpid());
+    set_property(c, w, a.net_wm_pid, XCB_ATOM_CARDINAL, 32, 1, &pid);
 
-    xcb_atom_t protocols[] = {c.atom().wm_delete_window, e._NET_WM_PING};
-    xcb_icccm_set_wm_protocols(c.get(), w, e.WM_PROTOCOLS, 2, protocols);
+    const xcb_atom_t protocols[] = {a.wm_delete_window, a.net_wm_ping};
+    set_property(c, w, a.wm_protocols, XCB_ATOM_ATOM, 32, 2, protocols);
 
-    xcb_icccm_wm_hints_t wm_hints{};
-    xcb_icccm_wm_hints_set_input(&wm_hints, 1);
-    xcb_icccm_wm_hints_set_normal(&wm_hints);
-    xcb_icccm_set_wm_hints(c.get(), w, &wm_hints);
+    const auto hints = wm_hints();
+    set_property(c, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, static_cast<std::uint32_t>(hints.size()),
+                 hints.data());
 
     set_size_hints(c, w, t);
 
@@ -166,17 +190,17 @@ void set_initial_properties(connection& c, xcb_window_t w, const window_traits& 
     // know dialogs. It stands alone (no WM_TRANSIENT_FOR): the backend is told of no owner window,
     // so a dialog without a parent on screen is still listed and reachable on its own.
     std::vector<xcb_atom_t> types;
-    if (t.dialog) types.push_back(e._NET_WM_WINDOW_TYPE_DIALOG);
-    types.push_back(e._NET_WM_WINDOW_TYPE_NORMAL);
-    xcb_ewmh_set_wm_window_type(&e, w, static_cast<std::uint32_t>(types.size()), types.data());
+    if (t.dialog) types.push_back(a.net_wm_window_type_dialog);
+    types.push_back(a.net_wm_window_type_normal);
+    set_property(c, w, a.net_wm_window_type, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(types.size()), types.data());
 
     std::vector<xcb_atom_t> states;
-    if (t.dialog) states.push_back(e._NET_WM_STATE_MODAL);
-    if (!t.taskbar) states.push_back(e._NET_WM_STATE_SKIP_TASKBAR);
-    xcb_ewmh_set_wm_state(&e, w, static_cast<std::uint32_t>(states.size()), states.data());
+    if (t.dialog) states.push_back(a.net_wm_state_modal);
+    if (!t.taskbar) states.push_back(a.net_wm_state_skip_taskbar);
+    set_property(c, w, a.net_wm_state, XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(states.size()), states.data());
 
     const auto motif = motif_hints(t);
-    set_property(c, w, c.atom().motif_wm_hints, c.atom().motif_wm_hints, 32, 5, motif.data());
+    set_property(c, w, a.motif_wm_hints, a.motif_wm_hints, 32, 5, motif.data());
 }
 
 } // namespace display::x11

@@ -24,6 +24,11 @@ void set_size_hints(connection& c, xcb_window_t w, const window_traits& traits, 
 // The window manager's frame around `w` as _NET_FRAME_EXTENTS says; none without one.
 frame_extents read_frame_extents(connection& c, xcb_window_t w);
 
+// WM_NORMAL_HINTS as the property holds them (ICCCM's WM_SIZE_HINTS): flags, x, y, width,
+// height, minimum and maximum size, increments, aspects, base size, gravity.
+std::array<std::uint32_t, 18> size_hints(const window_traits& traits, const frame_extents* framed = nullptr);
+// WM_HINTS as the property holds them: flags, input, initial state, then icons and group, unset.
+std::array<std::uint32_t, 9> wm_hints();
 // The Motif hints as the property holds them: flags, functions, decorations, input mode, status.
 std::array<std::uint32_t, 5> motif_hints(const window_traits& traits);
 std::string utf8_to_latin1(const std::string& utf8);
