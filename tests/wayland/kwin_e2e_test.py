@@ -9,6 +9,7 @@ import fractions
 import json
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -116,9 +117,11 @@ class AtScaleOneAndAHalf(UnderKWin):
     scale = 1.5
 
     def test_its_pixels_are_drawn_at_that_scale(self):
-        """The snapshot at 144 DPI (675 x 416 pixels), pixel for pixel, in the window KWin shows."""
+        """The snapshot at 144 DPI (675 x 416 pixels), pixel for pixel, in the window KWin shows;
+        and from its first frame on: KWin says the scale it prefers with the first configure."""
         expected = kwin_session.read_png(wayland_programs.notice_snapshot(ARGS.bin, self.scratch, 144))
-        notice = Notice(self.kwin)
+        # libwayland's log of the requests it sends tells the first buffer the window shows.
+        notice = wayland_programs.Notice(self.kwin, os.path.join(ARGS.bin, "notice"), {"WAYLAND_DEBUG": "client"})
         self.addCleanup(notice.stop)
         deadline = time.monotonic() + 20
         client_height = math.ceil(expected.height / fractions.Fraction(self.scale))  # logical pixels
@@ -148,7 +151,22 @@ class AtScaleOneAndAHalf(UnderKWin):
         self.assertEqual(info["width"], 450)
         self.assertEqual(client.width, 675)
         self.kwin.do("key Escape")
-        self.assertEqual(notice.wait()[0], 0)
+        status, log = notice.wait()
+        self.assertEqual(status, 0)
+        self.assertEqual(first_buffer_size(log), (675, 417))
+
+
+def first_buffer_size(log):
+    """The size of the first buffer attached to the top-level surface, from libwayland's log."""
+    toplevel, sizes = None, {}
+    for line in log.splitlines():
+        if m := re.search(r"get_xdg_surface\(new id xdg_surface@\d+, wl_surface@(\d+)\)", line):
+            toplevel = m.group(1)
+        elif m := re.search(r"create_buffer\(new id wl_buffer@(\d+), -?\d+, (\d+), (\d+),", line):
+            sizes[m.group(1)] = (int(m.group(2)), int(m.group(3)))
+        elif (m := re.search(r"wl_surface@(\d+)\.attach\(wl_buffer@(\d+),", line)) and m.group(1) == toplevel:
+            return sizes.get(m.group(2))
+    return None
 
 
 def main():

@@ -119,6 +119,16 @@ void on_global_remove(void* data, wl_registry*, std::uint32_t name) {
 }
 constexpr wl_registry_listener registry_events{.global = on_global, .global_remove = on_global_remove};
 
+// The window manager is told the newest DPI only: a compositor may change its mind before the
+// program has read the first (KWin prefers 1 and then 1.5 for a new window), and each DPI it is
+// told lays every window out anew.
+void tell_dpi(wayland_state& s, int dpi) {
+    std::erase_if(s.queue, [](const event& e) { return e.kind == event::type::dpi_changed; });
+    event e{event::type::dpi_changed};
+    e.dpi = dpi;
+    s.push(e);
+}
+
 } // namespace
 
 void follow_scale(wayland_state& s) {
@@ -130,10 +140,7 @@ void follow_scale(wayland_state& s) {
         const int before = dpi_at_fraction(s.scale_120ths());
         s.fraction = fraction;
         s.scale = 1;
-        if (dpi_at_fraction(fraction) == before) return;
-        event e{event::type::dpi_changed};
-        e.dpi = dpi_at_fraction(fraction);
-        s.push(e);
+        if (dpi_at_fraction(fraction) != before) tell_dpi(s, dpi_at_fraction(fraction));
         return;
     }
     // Once drawing at a fractional scale, the program stays at the last one preferred.
@@ -145,9 +152,7 @@ void follow_scale(wayland_state& s) {
                 if (out->proxy == on) scale = std::max(scale, out->scale);
     if (scale == 0 || scale == s.scale) return;
     s.scale = scale;
-    event e{event::type::dpi_changed};
-    e.dpi = dpi_at_scale(scale);
-    s.push(e);
+    tell_dpi(s, dpi_at_scale(scale));
 }
 
 void listen_to_registry(wayland_state& s) {

@@ -145,6 +145,11 @@ void on_surface_configure(void* data, xdg_surface* xdg, std::uint32_t serial) {
         // The role is new: the compositor has none of the window's pixels.
         w->newest_committed = false;
         w->unshown = gdi::region(RECT{0, 0, w->layout.width, w->layout.height});
+        // A compositor may say the scale it prefers just before the first configure (KWin does):
+        // a frame drawn at another DPI waits for the one the window manager draws once it is told,
+        // so that the window appears at the scale it stays at. That frame's commit applies this
+        // acknowledgement.
+        if (w->newest >= 0 && dpi_at_fraction(w->laid_out_at) != dpi_at_fraction(w->s->scale_120ths())) return;
         if (w->newest >= 0) return commit_newest(*w);
     }
     // A commit applies the acknowledgement, even with nothing new to show.
@@ -304,6 +309,8 @@ void present_frame(toplevel& w, const gdi::surface& pixels, const gdi::region& d
     w.unshown.add(area);
     commit_newest(w);
 }
+
+void commit_held(toplevel& w) { commit_newest(w); }
 
 void update_frame(toplevel& w) {
     if (!w.framed || w.layout.width == 0) return;

@@ -230,6 +230,7 @@ std::optional<event> wayland_display::wait_event(std::optional<clock::time_point
         run_repeats();
         if (auto e = pop()) return e;
         if (lost_) return event{event::type::connection_lost};
+        for (auto& [id, w] : s_->windows) commit_held(*w);
         std::vector<pollfd> fds(1);
         std::optional<clock::time_point> wake = deadline;
         if (auto r = next_repeat(); r && (!wake || *r < *wake)) wake = r;

@@ -153,6 +153,9 @@ void show_toplevel(toplevel& w);
 void hide_toplevel(toplevel& w);
 void present_frame(toplevel& w, const gdi::surface& pixels, const gdi::region& dirty);
 void set_fixed_size(toplevel& w);
+// A frame the first configure held back for a new DPI, committed: the program is about to wait,
+// and the window did not draw again.
+void commit_held(toplevel& w);
 // The window's own frame changed (its title, activation or close box): drawn and shown.
 void update_frame(toplevel& w);
 
