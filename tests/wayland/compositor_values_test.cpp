@@ -72,6 +72,28 @@ TEST(CompositorValues, FractionalScalesBecomeDpisAndLogicalSizesWithinReason) {
     EXPECT_EQ(surface_pixel_at_fraction(INT32_MIN, 0), INT32_MIN / 256);
 }
 
+TEST(CompositorValues, CursorsComeAtTheSizeTheScaleAsks) {
+    struct row {
+        int size, scale120, pixels, logical; // the theme's size, the scale, its pixels, they shown
+    };
+    // clang-format off
+    const row rows[] = {
+        {24, 120, 24, 24}, {24, 180, 36, 24}, {24, 150, 30, 24}, {24, 240, 48, 24}, {24, 210, 42, 24},
+        {32, 180, 48, 32}, {25, 180, 38, 25}, // 37.5, halves up, and 25.33 shown as 25
+        {24, 0, 24, 24},   {24, 100000, 192, 24}, {0, 180, 2, 1}, {-5, 120, 1, 1},
+    };
+    // clang-format on
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.size << " at " << r.scale120);
+        EXPECT_EQ(cursor_pixels_at(r.size, r.scale120), r.pixels);
+        EXPECT_EQ(cursor_logical(r.pixels, r.scale120), r.logical);
+    }
+    // A theme without the size asked gives the nearest it has: shown at its own size over the scale.
+    EXPECT_EQ(cursor_logical(32, 180), 21);
+    EXPECT_EQ(cursor_logical(0, 180), 0); // a hot spot in the corner stays there
+    EXPECT_EQ(cursor_logical(INT_MAX, 120), INT_MAX);
+}
+
 TEST(CompositorValues, OnlyBelievableModesAreAScreen) {
     const auto screen = screen_of_mode(1024, 768);
     ASSERT_TRUE(screen.has_value());

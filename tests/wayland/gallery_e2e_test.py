@@ -19,6 +19,7 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sway_session import Sway  # noqa: E402
+from wayland_programs import write_cursor  # noqa: E402
 
 ARGS = None
 # The gallery's client area at 96 DPI (three columns of 220, one of 130, gaps of 12; six rows of
@@ -30,28 +31,19 @@ BLINKING = (244, 136, 464, 186)  # "Blinking text", left, top, right, bottom
 CURSOR_SIDE = 24
 ARROW_COLOUR = (255, 0, 255)
 HAND_COLOUR = (0, 255, 0)
-
-
-def write_cursor(path, colour, side=CURSOR_SIDE):
-    """One Xcursor file: a single opaque image of one colour, its hot spot at its top left."""
-    r, g, b = colour
-    pixel = struct.pack("<I", 0xFF000000 | r << 16 | g << 8 | b)
-    image_type = 0xFFFD0002
-    header = struct.pack("<4sIII", b"Xcur", 16, 0x10000, 1)
-    toc = struct.pack("<III", image_type, side, 16 + 12)
-    image = struct.pack("<IIIIIIIII", 36, image_type, side, 1, side, side, 0, 0, 0) + pixel * (side * side)
-    with open(path, "wb") as f:
-        f.write(header + toc + image)
+ARROW_COLOUR_2X = (255, 128, 0)
+HAND_COLOUR_2X = (0, 128, 255)
 
 
 def make_cursor_theme(root):
-    """A theme named "probe" under root: the arrow's names in one colour, the hand's in another."""
+    """A theme named "probe" under root: the arrow's names in one colour, the hand's in another,
+    each with an image twice the size, for a scale of 2, in a colour of its own."""
     cursors = os.path.join(root, "probe", "cursors")
     os.makedirs(cursors)
     for name in ("default", "left_ptr"):
-        write_cursor(os.path.join(cursors, name), ARROW_COLOUR)
+        write_cursor(os.path.join(cursors, name), {CURSOR_SIDE: ARROW_COLOUR, 2 * CURSOR_SIDE: ARROW_COLOUR_2X})
     for name in ("pointer", "hand2", "hand1"):
-        write_cursor(os.path.join(cursors, name), HAND_COLOUR)
+        write_cursor(os.path.join(cursors, name), {CURSOR_SIDE: HAND_COLOUR, 2 * CURSOR_SIDE: HAND_COLOUR_2X})
 
 
 def read_png(path):
@@ -169,13 +161,16 @@ class Gallery(unittest.TestCase):
         self.sway.screenshot(path, x, y, width, height)
         return path
 
-    def cursor_at(self, point):
+    def cursor_at(self, point, scale=1):
         """Moves the pointer to a point of the client area and says which of the theme's cursors
-        sway draws there: each counts the pixels of its colour in the cursor's square."""
-        self.sway.do("move {} {}".format(*self.on_screen(*point)))
+        sway draws there: each counts the pixels of its colour in the cursor's square (at scale 2,
+        of its image for that scale). The pointer's positions span the output's logical size at
+        scale 1, whatever its scale now."""
+        self.sway.do("move {} {}".format(*(scale * at for at in self.on_screen(*point))))
         rows = read_png(self.shoot(point[0], point[1], CURSOR_SIDE, CURSOR_SIDE, "cursor"))
         pixels = [p for row in rows for p in row]
-        return {"arrow": pixels.count(ARROW_COLOUR), "hand": pixels.count(HAND_COLOUR)}
+        arrow, hand = (ARROW_COLOUR, HAND_COLOUR) if scale == 1 else (ARROW_COLOUR_2X, HAND_COLOUR_2X)
+        return {"arrow": pixels.count(arrow), "hand": pixels.count(hand)}
 
     def wait_for_cursor(self, point, shape, timeout=10):
         # The program sets its cursor when the motion reaches it, after the compositor's answer.
@@ -191,6 +186,30 @@ class Gallery(unittest.TestCase):
         self.assertEqual(self.wait_for_cursor(LINK, "hand"), {"arrow": 0, "hand": CURSOR_SIDE * CURSOR_SIDE})
         self.assertEqual(self.wait_for_cursor(PLAIN, "arrow"), whole, "the hand stayed after leaving the link")
         self.sway.do("move 1023 767")
+
+    def test_after_a_change_of_scale_the_cursor_comes_at_its_size_at_that_scale(self):
+        """At scale 2 the theme's image twice its size, shown at its size in logical pixels: not
+        the image loaded at the start, enlarged."""
+        point = (100, 100)  # in the window whichever its size, over no link
+        # The cursor shown once at scale 1 first: the theme is loaded then.
+        self.assertEqual(self.wait_for_cursor(point, "arrow"), {"arrow": CURSOR_SIDE ** 2, "hand": 0})
+        self.sway.do("move 1023 767")
+        self.addCleanup(self.back_to_scale_one)
+        self.sway.swaymsg("output", "HEADLESS-1", "scale", "2")
+        deadline = time.monotonic() + 10
+        while True:
+            self.view = self.sway.wait_for_view("label-gallery") or self.view
+            seen = self.cursor_at(point, scale=2)
+            if seen["arrow"] == (2 * CURSOR_SIDE) ** 2 or time.monotonic() > deadline:
+                break
+            self.sway.do("move 1023 767")
+        # The screenshot of the cursor's square of logical pixels has 48 x 48 of the output's.
+        self.assertEqual(seen, {"arrow": (2 * CURSOR_SIDE) ** 2, "hand": 0})
+
+    def back_to_scale_one(self):
+        self.sway.swaymsg("output", "HEADLESS-1", "scale", "1")
+        self.sway.do("move 1023 767")  # the corner at scale 1: at 2 it was the middle of the output
+        type(self).view = self.view = self.settled_view()
 
     def test_a_click_on_the_link_opens_its_text_with_the_desktops_opener_without_its_token(self):
         self.sway.do("click {} {}".format(*self.on_screen(*LINK)))

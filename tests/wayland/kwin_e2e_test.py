@@ -155,6 +155,36 @@ class AtScaleOneAndAHalf(UnderKWin):
         self.assertEqual(status, 0)
         self.assertEqual(first_buffer_size(log), (675, 417))
 
+    def test_its_cursor_is_the_themes_image_at_that_scale(self):
+        """A theme of 24 pixels at 1.5 is loaded at 36: of a theme with images of 24, 36 and 48
+        pixels, each of its own colour, the 36 shows (the 48 would be the whole scale above), at 24
+        logical pixels. KWin's screenshot draws a cursor's image at its own pixels' size, whatever
+        the surface's viewport: its size is read from the program's requests instead."""
+        colours = {24: (255, 0, 0), 36: (0, 255, 0), 48: (0, 0, 255)}
+        icons = os.path.join(self.scratch, "icons")
+        os.makedirs(os.path.join(icons, "probe", "cursors"), exist_ok=True)
+        for name in ("default", "left_ptr"):
+            wayland_programs.write_cursor(os.path.join(icons, "probe", "cursors", name), colours)
+        notice = wayland_programs.Notice(self.kwin, os.path.join(ARGS.bin, "notice"), {
+            "XCURSOR_PATH": icons, "XCURSOR_THEME": "probe", "XCURSOR_SIZE": "24", "WAYLAND_DEBUG": "client"})
+        self.addCleanup(notice.stop)
+        deadline = time.monotonic() + 20
+        while True:
+            # KWin's new windows are in its top-left corner: the pointer goes over the notice there.
+            self.kwin.do("move 1023 767")
+            self.kwin.do("move 100 100")
+            shot = self.kwin.capture("CaptureWorkspace", **{"include-cursor": True})
+            seen = {side: shot.count(colour) for side, colour in colours.items()}
+            if seen[36] or time.monotonic() > deadline or notice.proc.poll() is not None:
+                break
+            time.sleep(0.05)
+        self.assertGreater(seen[36], 0, seen)
+        self.assertEqual((seen[24], seen[48]), (0, 0), seen)
+        self.kwin.do("key Escape")
+        status, log = notice.wait()
+        self.assertEqual(status, 0)
+        self.assertRegex(log, r"wp_viewport@\d+\.set_destination\(24, 24\)")
+
 
 def first_buffer_size(log):
     """The size of the first buffer attached to the top-level surface, from libwayland's log."""

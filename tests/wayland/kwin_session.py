@@ -3,6 +3,7 @@ end-to-end tests: its own runtime directory, HOME and D-Bus session bus, the tes
 (wayland-input, on KWin's fake input, which KWin offers with KWIN_WAYLAND_NO_PERMISSION_CHECKS=1)
 for the whole session, and screenshots and window descriptions through KWin's D-Bus
 interfaces. It needs Debian's python3-dbus (Debian's own Python)."""
+import array
 import os
 import select
 import shutil
@@ -97,6 +98,11 @@ class Shot:
 
     def save(self, path):
         write_png(path, self.width, self.height, self.stride, self.data)
+
+    def count(self, colour):
+        """How many of its pixels are of the colour (red, green, blue)."""
+        r, g, b = colour
+        return array.array("I", self.data).count(0xFF000000 | r << 16 | g << 8 | b)  # opaque, blue first
 
     def find(self, other):
         """Where `other`'s pixels are in this one (its top-left corner), or None."""

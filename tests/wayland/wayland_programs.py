@@ -1,9 +1,10 @@
 """What the Wayland end-to-end tests share, whatever the compositor: ending a program they
-started, the notice run as the tests run it, and the commands of the wayland-input helper that
-stands for the user's keyboard and pointer."""
+started, the notice run as the tests run it, the commands of the wayland-input helper that
+stands for the user's keyboard and pointer, and cursor files whose images say which was shown."""
 
 import os
 import select
+import struct
 import subprocess
 
 
@@ -25,6 +26,22 @@ def notice_snapshot(bin_dir, folder, dpi=96):
         subprocess.run([os.path.join(bin_dir, "notice-snapshot"), path, "--dpi", str(dpi)], check=True,
                        capture_output=True)
     return path
+
+
+def write_cursor(path, images):
+    """One Xcursor file: an opaque image of one colour for each size in `images` (side: colour), its
+    hot spot at its top left."""
+    image_type = 0xFFFD0002
+    header = struct.pack("<4sIII", b"Xcur", 16, 0x10000, len(images))
+    toc, chunks, at = b"", b"", 16 + 12 * len(images)
+    for side, (r, g, b) in images.items():
+        pixel = struct.pack("<I", 0xFF000000 | r << 16 | g << 8 | b)
+        toc += struct.pack("<III", image_type, side, at)
+        chunk = struct.pack("<IIIIIIIII", 36, image_type, side, 1, side, side, 0, 0, 0) + pixel * (side * side)
+        chunks += chunk
+        at += len(chunk)
+    with open(path, "wb") as f:
+        f.write(header + toc + chunks)
 
 
 class Notice:

@@ -44,6 +44,16 @@ int surface_pixel_at_fraction(std::int32_t fixed, int scale120) {
     return static_cast<int>(std::clamp<long long>(pixel, INT_MIN, INT_MAX));
 }
 
+int cursor_pixels_at(int size, int scale120) {
+    const long long s = believable_fraction(static_cast<std::uint32_t>(std::max(scale120, 0)));
+    return static_cast<int>(std::max<long long>((std::max(size, 1) * s + 60) / 120, 1));
+}
+
+int cursor_logical(int pixels, int scale120) {
+    const long long s = believable_fraction(static_cast<std::uint32_t>(std::max(scale120, 0)));
+    return static_cast<int>((std::max(pixels, 0) * 120LL + s / 2) / s);
+}
+
 std::optional<RECT> screen_of_mode(std::int32_t width, std::int32_t height) {
     // The platform keeps coordinates in 16 bits' reach, as the X11 display does.
     constexpr std::int32_t largest = 32767;

@@ -41,6 +41,14 @@ int fractional_buffer_side(int pixels, int scale120);
 // at a fractional scale in 120ths, clamped to what an int holds.
 int surface_pixel_at_fraction(std::int32_t fixed, int scale120);
 
+// The cursor theme's size in pixels at a scale in 120ths, for a theme of `size` logical pixels:
+// the size times the scale, to the nearest pixel (halves up), as other clients load their themes
+// (24 at 1.5 is 36, at 1.25 30); never 0.
+int cursor_pixels_at(int size, int scale120);
+// A length in a cursor image of `pixels` (a side, or where its hot spot is) shown at a fractional
+// scale in 120ths, in logical pixels, to the nearest (36 at 1.5 is 24, 35 is 23).
+int cursor_logical(int pixels, int scale120);
+
 // The screen as the program measures it, in its own pixels, from an output's current mode;
 // nothing when the mode is not a believable size.
 std::optional<RECT> screen_of_mode(std::int32_t width, std::int32_t height);

@@ -129,6 +129,11 @@ void tell_dpi(wayland_state& s, int dpi) {
     s.push(e);
 }
 
+void cursors_follow_scale(wayland_state& s) {
+    for (auto& seat : s.seats)
+        if (seat->mouse) seat->mouse->scale_changed();
+}
+
 } // namespace
 
 void follow_scale(wayland_state& s) {
@@ -140,6 +145,7 @@ void follow_scale(wayland_state& s) {
         const int before = dpi_at_fraction(s.scale_120ths());
         s.fraction = fraction;
         s.scale = 1;
+        cursors_follow_scale(s);
         if (dpi_at_fraction(fraction) != before) tell_dpi(s, dpi_at_fraction(fraction));
         return;
     }
@@ -152,6 +158,7 @@ void follow_scale(wayland_state& s) {
                 if (out->proxy == on) scale = std::max(scale, out->scale);
     if (scale == 0 || scale == s.scale) return;
     s.scale = scale;
+    cursors_follow_scale(s);
     tell_dpi(s, dpi_at_scale(scale));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/display/wayland/keyboard.h"
 #include "platform/display/wayland/wayland_state.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace display::wayland {
@@ -38,16 +39,21 @@ constexpr wl_pointer_listener pointer_events{.enter = on_enter,
                                              .axis_discrete = on_axis_discrete,
                                              .axis_value120 = nullptr};
 
-// The theme the desktop names (XCURSOR_THEME, XCURSOR_SIZE), at the program's scale.
-wl_cursor_theme* theme(wayland_state& s) {
-    if (s.cursor_theme_tried) return s.cursor_theme;
-    s.cursor_theme_tried = true;
+// The theme the desktop names (XCURSOR_THEME, XCURSOR_SIZE), at the size the program's scale
+// asks; loaded again when that size changes. The theme before stays the caller's to let go of,
+// once no cursor surface shows its buffers.
+wl_cursor_theme* theme(wayland_state& s, wl_cursor_theme*& replaced) {
     int size = 24;
     if (const char* given = std::getenv("XCURSOR_SIZE")) {
         const int n = std::atoi(given);
         if (n > 0 && n <= 256) size = n;
     }
-    s.cursor_theme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), size * s.cursor_scale(), s.shm);
+    const int pixels = cursor_pixels_at(size, s.scale_120ths());
+    if (s.cursor_theme_tried && s.cursor_theme_pixels == pixels) return s.cursor_theme;
+    s.cursor_theme_tried = true;
+    s.cursor_theme_pixels = pixels;
+    replaced = s.cursor_theme;
+    s.cursor_theme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), pixels, s.shm);
     return s.cursor_theme;
 }
 
@@ -69,6 +75,7 @@ pointer::pointer(wayland_state& s, wl_seat* seat) : s_(s), seat_(seat) {
 }
 
 pointer::~pointer() {
+    if (cursor_view_ != nullptr) wp_viewport_destroy(cursor_view_);
     if (cursor_surface_ != nullptr) wl_surface_destroy(cursor_surface_);
     if (proxy_ == nullptr) return;
     if (wl_pointer_get_version(proxy_) >= WL_POINTER_RELEASE_SINCE_VERSION) wl_pointer_release(proxy_);
@@ -162,22 +169,59 @@ void pointer::forget(window_id id) {
     if (over_ == id) over_ = 0;
 }
 
+void pointer::scale_changed() {
+    toplevel* w = window();
+    if (w != nullptr) show_cursor(in_client_ ? w->cursor : cursor_shape::arrow);
+}
+
 void pointer::show_cursor(cursor_shape shape) {
     if (proxy_ == nullptr) return;
-    wl_cursor_theme* t = theme(s_);
+    wl_cursor_theme* replaced = nullptr;
+    wl_cursor_theme* t = theme(s_, replaced);
+    show_from(t, shape);
+    // The other pointers' cursors, shown from the theme before, come from the new one too.
+    if (replaced == nullptr) return;
+    for (auto& seat : s_.seats)
+        if (seat->mouse && seat->mouse.get() != this && seat->mouse->window() != nullptr)
+            seat->mouse->show_from(t, seat->mouse->in_client_ ? seat->mouse->window()->cursor : cursor_shape::arrow);
+    wl_cursor_theme_destroy(replaced);
+}
+
+void pointer::show_from(wl_cursor_theme* t, cursor_shape shape) {
     wl_cursor* c = t == nullptr ? nullptr : cursor_for(t, shape);
     if (c == nullptr || c->image_count == 0) return; // the compositor's own cursor stays
     wl_cursor_image* image = c->images[0];
     wl_buffer* buffer = wl_cursor_image_get_buffer(image);
     if (buffer == nullptr) return;
     if (cursor_surface_ == nullptr) cursor_surface_ = wl_compositor_create_surface(s_.compositor);
-    const int scale = s_.cursor_scale();
-    wl_surface_set_buffer_scale(cursor_surface_, scale);
+    if (cursor_view_ == nullptr && s_.viewporter != nullptr)
+        cursor_view_ = wp_viewporter_get_viewport(s_.viewporter, cursor_surface_);
+    const auto width = static_cast<int>(image->width), height = static_cast<int>(image->height);
+    const auto hot_x = static_cast<int>(image->hotspot_x), hot_y = static_cast<int>(image->hotspot_y);
+    // A whole scale that divides the image is its buffer scale; any other, the viewport shows the
+    // image at the theme's logical size (the compositor refuses a buffer scale that does not
+    // divide the buffer). Without a viewport the image is shown as it is.
+    const int whole = s_.fraction == 0 ? s_.scale : 0;
+    std::int32_t x = hot_x, y = hot_y;
+    if (whole != 0 && width % whole == 0 && height % whole == 0) {
+        wl_surface_set_buffer_scale(cursor_surface_, whole);
+        if (cursor_view_ != nullptr) wp_viewport_set_destination(cursor_view_, -1, -1);
+        x = hot_x / whole;
+        y = hot_y / whole;
+    } else {
+        wl_surface_set_buffer_scale(cursor_surface_, 1);
+        if (cursor_view_ != nullptr) {
+            const int scale = s_.scale_120ths();
+            wp_viewport_set_destination(cursor_view_, std::max(cursor_logical(width, scale), 1),
+                                        std::max(cursor_logical(height, scale), 1));
+            x = cursor_logical(hot_x, scale);
+            y = cursor_logical(hot_y, scale);
+        }
+    }
     wl_surface_attach(cursor_surface_, buffer, 0, 0);
     wl_surface_damage(cursor_surface_, 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_commit(cursor_surface_);
-    wl_pointer_set_cursor(proxy_, enter_serial_, cursor_surface_, static_cast<std::int32_t>(image->hotspot_x) / scale,
-                          static_cast<std::int32_t>(image->hotspot_y) / scale);
+    wl_pointer_set_cursor(proxy_, enter_serial_, cursor_surface_, x, y);
 }
 
 } // namespace display::wayland

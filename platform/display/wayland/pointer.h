@@ -4,7 +4,9 @@
 
 #include "platform/display/backend.h"
 
+#include <viewporter-client-protocol.h>
 #include <wayland-client.h>
+#include <wayland-cursor.h>
 
 namespace display::wayland {
 
@@ -22,6 +24,8 @@ public:
     void cursor_changed(const toplevel& w);
     // The window is going.
     void forget(window_id id);
+    // The program's scale changed: the cursor shown is shown again at the size it now asks.
+    void scale_changed();
 
     // ---- What the compositor says (public for the listener and for tests) ----
     void on_enter(std::uint32_t serial, wl_surface* surface, std::int32_t x, std::int32_t y);
@@ -31,6 +35,7 @@ public:
 
 private:
     void show_cursor(cursor_shape shape);
+    void show_from(wl_cursor_theme* t, cursor_shape shape);
     modifier held() const;
     toplevel* window() const;
     // A button on the window's own frame: the caption moves the window, the close box closes it.
@@ -40,6 +45,7 @@ private:
     wl_seat* seat_ = nullptr;
     wl_pointer* proxy_ = nullptr;
     wl_surface* cursor_surface_ = nullptr;
+    wp_viewport* cursor_view_ = nullptr; // where the compositor offers viewports
     window_id over_ = 0;
     std::uint32_t enter_serial_ = 0;
     int x_ = 0, y_ = 0;      // in the buffer's pixels

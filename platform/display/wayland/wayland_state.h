@@ -117,11 +117,10 @@ struct wayland_state {
     // The scale of the buffers: 1 where a viewport scales them.
     int buffer_scale() const { return fraction != 0 ? 1 : scale; }
     int scale_120ths() const { return fraction != 0 ? fraction : scale * 120; }
-    // The cursor's: the whole scale at or above the one drawn at.
-    int cursor_scale() const { return (scale_120ths() + 119) / 120; }
     wl_cursor_theme* cursor_theme = nullptr;
     bool cursor_theme_tried = false;
-    bool started = false; // the first frame is out: what it did not need may be done now
+    int cursor_theme_pixels = 0; // the size it was loaded at
+    bool started = false;        // the first frame is out: what it did not need may be done now
     // The time, for key repeat (tests move it themselves).
     clock::time_point (*now)() = &clock::now;
 
