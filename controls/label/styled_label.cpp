@@ -69,6 +69,7 @@ CStyledLabel::CStyledLabel() {
     m_bReliefDownRight = TRUE;
     std::memset(&m_logFont, 0, sizeof(m_logFont));
     m_nFontDpi = 0;
+    m_nPointTenths = 0;
 
     m_crRelief = RGB(255, 255, 255);
     m_hFaceBrush = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
@@ -88,6 +89,7 @@ void CStyledLabel::PreSubclassWindow() {
     const auto hFont = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT, 0, 0));
     if (hFont != nullptr) ::GetObject(hFont, sizeof(LOGFONT), &m_logFont);
     m_nFontDpi = screen_dpi();
+    m_nPointTenths = 0;
     RebuildFont();
 }
 
@@ -107,9 +109,16 @@ LRESULT CStyledLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CStyledLabel::OnDpiChangedAfterParent() {
     const int dpi = screen_dpi();
     if (m_nFontDpi <= 0 || dpi <= 0 || dpi == m_nFontDpi) return;
-    m_logFont.lfHeight = ::MulDiv(m_logFont.lfHeight, dpi, m_nFontDpi);
-    m_logFont.lfWidth = ::MulDiv(m_logFont.lfWidth, dpi, m_nFontDpi);
-    m_nFontDpi = dpi;
+    // A size given in points is made again from them, as it would be at the new DPI from the
+    // start; scaled, its pixels would drift from it by rounding (8 points at 96 DPI are 11 pixels,
+    // 22 at 192, where 8 points are 21).
+    if (m_nPointTenths != 0) {
+        SizeFromPoints();
+    } else {
+        m_logFont.lfHeight = ::MulDiv(m_logFont.lfHeight, dpi, m_nFontDpi);
+        m_logFont.lfWidth = ::MulDiv(m_logFont.lfWidth, dpi, m_nFontDpi);
+        m_nFontDpi = dpi;
+    }
     RebuildFont();
     Invalidate();
 }
@@ -199,17 +208,23 @@ CStyledLabel& CStyledLabel::SetItalic(BOOL bItalic) {
 // The platform knows how a point size becomes a height on the screen: a font of that size is made
 // and only its height and width are taken over, so weight, style, face and angle stay as they are.
 CStyledLabel& CStyledLabel::SetPointSize(int nPointSize) {
+    m_nPointTenths = tenths_of_point(nPointSize);
+    SizeFromPoints();
+    RebuildFont();
+    Redraw();
+    return *this;
+}
+
+// The height (and width) the size in points comes to at the screen's DPI now.
+void CStyledLabel::SizeFromPoints() {
     CFont font;
-    font.CreatePointFont(tenths_of_point(nPointSize), m_logFont.lfFaceName);
+    font.CreatePointFont(m_nPointTenths, m_logFont.lfFaceName);
     LOGFONT lf = m_logFont; // a font that could not be made leaves the size as it was
     font.GetObject(sizeof(LOGFONT), &lf);
     m_logFont.lfHeight = lf.lfHeight;
     m_logFont.lfWidth = lf.lfWidth;
     m_nFontDpi = screen_dpi();
-    RebuildFont();
-    Redraw();
     font.DeleteObject();
-    return *this;
 }
 
 // SWP_DRAWFRAME has the platform recompute and redraw the frame; the text needs no repaint.

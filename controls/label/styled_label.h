@@ -51,6 +51,7 @@ protected:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
     void RebuildFont();
+    void SizeFromPoints();
     void OnDpiChangedAfterParent();
     void Redraw();
     // The paint's steps: the background (opaque labels only), the text, and the text's layout.
@@ -85,6 +86,8 @@ protected:
     HBRUSH m_hFillBrush;
     LOGFONT m_logFont;
     int m_nFontDpi; // the screen's DPI when m_logFont's height was last set from it
+    // The size last given in points, in tenths; 0 while the height is the bound control's font's.
+    int m_nPointTenths;
     CFont m_font;
     BOOL m_bBlinkPhase;
     BOOL m_bTimerStarted;

@@ -5,6 +5,11 @@
 #include <cstdio>
 #include <functional>
 
+// Older headers name no per-monitor DPI messages; the value is the system's.
+#ifndef WM_DPICHANGED
+#define WM_DPICHANGED 0x02E0
+#endif
+
 namespace {
 
 int screen_dpi() {
@@ -20,7 +25,6 @@ constexpr COLORREF navy = RGB(0, 0, 128), sky = RGB(135, 206, 250), cream = RGB(
                    white = RGB(255, 255, 255), gold = RGB(255, 200, 0);
 
 struct label_entry {
-    CRect at;
     DWORD style;
     const char* text;
     std::function<void(CStyledLabel&)> configure;
@@ -38,6 +42,8 @@ CRect gallery_layout::cell(int column, int row) const {
     return {x, y, x + cell_width, y + cell_height};
 }
 
+CRect gallery_layout::place(int label) const { return label < 18 ? cell(label / 6, label % 6) : tall_cell(label - 18); }
+
 // The two turned labels share the fourth column, each half of its height.
 CRect gallery_layout::tall_cell(int half) const {
     const int x = gap + 3 * (cell_width + gap), h = (client_height() - 3 * gap) / 2;
@@ -50,6 +56,7 @@ ON_WM_PAINT()
 ON_WM_SYSCOLORCHANGE()
 ON_MESSAGE(WM_NOTIFY, OnLabelNotify)
 ON_MESSAGE(WM_DESTROY, OnDestroyMessage)
+ON_MESSAGE(WM_DPICHANGED, OnDpiChanged)
 END_MESSAGE_MAP()
 
 BOOL CGalleryWnd::Create(int x, int y) {
@@ -65,28 +72,26 @@ BOOL CGalleryWnd::Create(int x, int y) {
     m_layout = gallery_layout::at_dpi(screen_dpi());
     const gallery_layout& layout = m_layout;
     const DWORD dwStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    CRect rcWindow(0, 0, layout.client_width(), layout.client_height());
-    ::AdjustWindowRectEx(&rcWindow, dwStyle, FALSE, 0);
+    const CRect rcWindow = WindowRectFor(layout, dwStyle);
     if (!CreateEx(0, wc.lpszClassName, "Styled label gallery", dwStyle, x, y, rcWindow.Width(), rcWindow.Height(),
                   nullptr, nullptr))
         return FALSE;
 
     m_hHand = ::LoadCursor(nullptr, IDC_HAND);
-    const CRect pattern = layout.cell(0, 2);
-    m_rcPattern = pattern;
+    m_rcPattern = layout.place(transparent);
 
     const label_entry entries[count] = {
-        {layout.cell(0, 0), SS_CENTER | SS_CENTERIMAGE, "Solid fill",
+        {SS_CENTER | SS_CENTERIMAGE, "Solid fill",
          [](CStyledLabel& l) { l.SetFill(cream, 0, FALSE).SetForeColor(brown).SetPointSize(11); }},
-        {layout.cell(0, 1), SS_CENTER | SS_CENTERIMAGE, "Gradient, navy to sky",
+        {SS_CENTER | SS_CENTERIMAGE, "Gradient, navy to sky",
          [](CStyledLabel& l) { l.SetFill(navy, sky, TRUE).SetForeColor(white).SetBold(TRUE).SetPointSize(11); }},
-        {pattern, SS_CENTER | SS_CENTERIMAGE, "Transparent over a pattern",
+        {SS_CENTER | SS_CENTERIMAGE, "Transparent over a pattern",
          [](CStyledLabel& l) { l.SetTransparentMode(TRUE).SetForeColor(navy).SetBold(TRUE).SetPointSize(11); }},
-        {layout.cell(0, 3), SS_CENTER | SS_CENTERIMAGE, "Relief down and right",
+        {SS_CENTER | SS_CENTERIMAGE, "Relief down and right",
          [](CStyledLabel& l) {
              l.SetFill(stone, 0, FALSE).SetForeColor(dark).SetRelief(TRUE, TRUE).SetBold(TRUE).SetPointSize(13);
          }},
-        {layout.cell(0, 4), SS_CENTER | SS_CENTERIMAGE, "Relief up and left",
+        {SS_CENTER | SS_CENTERIMAGE, "Relief up and left",
          [](CStyledLabel& l) {
              l.SetFill(stone, 0, FALSE)
                  .SetForeColor(dark)
@@ -95,7 +100,7 @@ BOOL CGalleryWnd::Create(int x, int y) {
                  .SetBold(TRUE)
                  .SetPointSize(13);
          }},
-        {layout.cell(0, 5), SS_CENTER | SS_CENTERIMAGE, "Relief in a colour of its own",
+        {SS_CENTER | SS_CENTERIMAGE, "Relief in a colour of its own",
          [](CStyledLabel& l) {
              l.SetFill(cream, 0, FALSE)
                  .SetForeColor(crimson)
@@ -104,7 +109,7 @@ BOOL CGalleryWnd::Create(int x, int y) {
                  .SetBold(TRUE)
                  .SetPointSize(12);
          }},
-        {layout.cell(1, 0), WS_TABSTOP | SS_LEFT | SS_CENTERIMAGE, "https://www.example.com/",
+        {WS_TABSTOP | SS_LEFT | SS_CENTERIMAGE, "https://www.example.com/",
          [this](CStyledLabel& l) {
              l.SetForeColor(link_blue)
                  .SetUnderline(TRUE)
@@ -112,7 +117,7 @@ BOOL CGalleryWnd::Create(int x, int y) {
                  .SetHyperlink(TRUE, FALSE)
                  .SetHoverCursor(m_hHand);
          }},
-        {layout.cell(1, 1), WS_TABSTOP | SS_LEFT | SS_CENTERIMAGE, "Click me: I notify my parent",
+        {WS_TABSTOP | SS_LEFT | SS_CENTERIMAGE, "Click me: I notify my parent",
          [this](CStyledLabel& l) {
              l.SetForeColor(link_blue)
                  .SetUnderline(TRUE)
@@ -120,31 +125,27 @@ BOOL CGalleryWnd::Create(int x, int y) {
                  .SetHyperlink(TRUE, TRUE)
                  .SetHoverCursor(m_hHand);
          }},
-        {layout.cell(1, 2), SS_CENTER | SS_CENTERIMAGE, "Blinking text",
+        {SS_CENTER | SS_CENTERIMAGE, "Blinking text",
          [](CStyledLabel& l) { l.SetFill(yellow, 0, FALSE).SetForeColor(crimson).SetBold(TRUE).SetPointSize(12); }},
-        {layout.cell(1, 3), SS_LEFT | SS_CENTERIMAGE, "Bold, 12 points",
-         [](CStyledLabel& l) { l.SetBold(TRUE).SetPointSize(12); }},
-        {layout.cell(1, 4), SS_LEFT | SS_CENTERIMAGE, "Italic, 12 points",
-         [](CStyledLabel& l) { l.SetItalic(TRUE).SetPointSize(12); }},
-        {layout.cell(1, 5), SS_LEFT | SS_CENTERIMAGE, "Underlined, 12 points",
+        {SS_LEFT | SS_CENTERIMAGE, "Bold, 12 points", [](CStyledLabel& l) { l.SetBold(TRUE).SetPointSize(12); }},
+        {SS_LEFT | SS_CENTERIMAGE, "Italic, 12 points", [](CStyledLabel& l) { l.SetItalic(TRUE).SetPointSize(12); }},
+        {SS_LEFT | SS_CENTERIMAGE, "Underlined, 12 points",
          [](CStyledLabel& l) { l.SetUnderline(TRUE).SetPointSize(12); }},
-        {layout.cell(2, 0), SS_LEFT | SS_CENTERIMAGE, "Face name: Courier New",
+        {SS_LEFT | SS_CENTERIMAGE, "Face name: Courier New",
          [](CStyledLabel& l) { l.SetFaceName("Courier New", ANSI_CHARSET).SetPointSize(11); }},
-        {layout.cell(2, 1), SS_CENTER | SS_CENTERIMAGE, "Static edge",
+        {SS_CENTER | SS_CENTERIMAGE, "Static edge",
          [](CStyledLabel& l) { l.SetStaticEdge(TRUE).SetFill(white, 0, FALSE); }},
-        {layout.cell(2, 2), SS_CENTER | SS_CENTERIMAGE, "Frame",
-         [](CStyledLabel& l) { l.SetFrame(TRUE).SetFill(white, 0, FALSE); }},
-        {layout.cell(2, 3), SS_CENTER, "SS_CENTER: centred, and wrapped onto a second line",
+        {SS_CENTER | SS_CENTERIMAGE, "Frame", [](CStyledLabel& l) { l.SetFrame(TRUE).SetFill(white, 0, FALSE); }},
+        {SS_CENTER, "SS_CENTER: centred, and wrapped onto a second line",
          [](CStyledLabel& l) { l.SetFill(cream, 0, FALSE); }},
-        {layout.cell(2, 4), SS_RIGHT, "SS_RIGHT: right-aligned &mnemonic",
+        {SS_RIGHT, "SS_RIGHT: right-aligned &mnemonic", [](CStyledLabel& l) { l.SetFill(cream, 0, FALSE); }},
+        {SS_LEFT | SS_CENTERIMAGE, "SS_CENTERIMAGE: centred both ways",
          [](CStyledLabel& l) { l.SetFill(cream, 0, FALSE); }},
-        {layout.cell(2, 5), SS_LEFT | SS_CENTERIMAGE, "SS_CENTERIMAGE: centred both ways",
-         [](CStyledLabel& l) { l.SetFill(cream, 0, FALSE); }},
-        {layout.tall_cell(0), SS_LEFT, "Rotated 90\xB0",
+        {SS_LEFT, "Rotated 90\xB0",
          [](CStyledLabel& l) {
              l.SetFill(sky, 0, FALSE).SetForeColor(navy).SetBold(TRUE).SetPointSize(11).SetRotation(90, TRUE);
          }},
-        {layout.tall_cell(1), SS_LEFT, "Rotated 45\xB0",
+        {SS_LEFT, "Rotated 45\xB0",
          [](CStyledLabel& l) {
              l.SetFill(navy, sky, TRUE).SetForeColor(white).SetBold(TRUE).SetPointSize(11).SetRotation(45, TRUE);
          }},
@@ -152,7 +153,7 @@ BOOL CGalleryWnd::Create(int x, int y) {
     for (int i = 0; i < count; ++i) {
         const label_entry& s = entries[i];
         CStyledLabel& label = m_labels[i];
-        if (!label.Create(s.text, WS_VISIBLE | s.style, s.at, this, first_id + i)) return FALSE;
+        if (!label.Create(s.text, WS_VISIBLE | s.style, layout.place(i), this, first_id + i)) return FALSE;
         // Made in code, a label has no dialog font to start from: each starts in the classic
         // 8-point dialog face, and its settings change that.
         label.SetFaceName("MS Sans Serif", DEFAULT_CHARSET).SetPointSize(8);
@@ -161,6 +162,32 @@ BOOL CGalleryWnd::Create(int x, int y) {
     m_labels[blinking].BlinkText(TRUE);
     ShowWindow(SW_SHOW);
     return TRUE;
+}
+
+CRect CGalleryWnd::WindowRectFor(const gallery_layout& layout, DWORD dwStyle) {
+    CRect rcWindow(0, 0, layout.client_width(), layout.client_height());
+    ::AdjustWindowRectEx(&rcWindow, dwStyle, FALSE, 0);
+    return rcWindow;
+}
+
+// The desktop's DPI changed (the window moved to a monitor of another scale, or its scale was
+// changed): the gallery lays itself out again as it would have been made at the new DPI, where the
+// platform suggests. Its labels keep their type's size in points themselves, once told after it.
+LRESULT CGalleryWnd::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
+    const int dpi = HIWORD(wParam);
+    if (dpi <= 0 || lParam == 0) return 0;
+    m_layout = gallery_layout::at_dpi(dpi);
+    const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+    const CRect rcWindow = WindowRectFor(m_layout, GetStyle());
+    SetWindowPos(nullptr, suggested->left, suggested->top, rcWindow.Width(), rcWindow.Height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    m_rcPattern = m_layout.place(transparent);
+    for (int i = 0; i < count; ++i) {
+        const CRect at = m_layout.place(i);
+        ::MoveWindow(m_labels[i].GetSafeHwnd(), at.left, at.top, at.Width(), at.Height(), FALSE);
+    }
+    Invalidate();
+    return 0;
 }
 
 // A checkerboard under the transparent label, so that what shows through is plain to see.

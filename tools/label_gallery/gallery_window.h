@@ -15,6 +15,9 @@ struct gallery_layout {
     CRect cell(int column, int row) const;
     // One of the two halves of the fourth column, where the turned labels are.
     CRect tall_cell(int half) const;
+    // Where the gallery's label `label` is: the first eighteen in three columns of six, the two
+    // turned ones in the fourth column.
+    CRect place(int label) const;
 };
 
 // A top-level window with every label; it posts WM_QUIT when it is destroyed.
@@ -32,9 +35,13 @@ protected:
     afx_msg void OnSysColorChange();
     afx_msg LRESULT OnLabelNotify(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnDestroyMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDpiChanged(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The window around a client area of the layout's size.
+    static CRect WindowRectFor(const gallery_layout& layout, DWORD dwStyle);
+
     static constexpr int count = 20;
     static constexpr int blinking = 8, notifying = 7, transparent = 2;
     static constexpr int first_id = 2000;
