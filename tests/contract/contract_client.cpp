@@ -2,7 +2,9 @@
 // nothing of the window manager above it, so that what the contract tests see is the backend's
 // doing. It shows a pattern in which every pixel differs from its neighbours, writes the pattern
 // to PATTERN.png for the test to compare the screen with, and reports on stdout, one line each,
-// what reaches it: "ready DPI", "key VK CHARACTER MODIFIERS", "button N X Y", "close". A close
+// what reaches it: "ready DPI", "key VK CHARACTER MODIFIERS", "button N X Y", "close", and "dpi
+// NEW DISPLAY" when the desktop's scale changed (the DPI the display told, and the one it now
+// says it has). A close
 // request ends it with status 0; a display that goes away ends it with one line on stderr and 1.
 // The window's pixels are a surface the display makes; each click draws a burst of frames into a
 // band of it, one band further down each time, each frame shown as soon as it is drawn and only
@@ -13,7 +15,8 @@
 //   display-contract-client PATTERN.png --headless DPI
 //
 // On the headless display the test gives the input on stdin, one line for each wait: "key VK
-// CHARACTER [MODIFIERS]", "click X Y", "close", "vanish" (the display goes away), "window" (says
+// CHARACTER [MODIFIERS]", "click X Y", "close", "dpi DPI" (the desktop's scale changes), "vanish"
+// (the display goes away), "window" (says
 // "window WIDTH HEIGHT TITLE" as the display keeps them) or "shot PATH" (writes what it shows).
 #include "platform/display/backend.h"
 #include "platform/display/desktop_display.h"
@@ -89,6 +92,10 @@ void headless_input(display::headless_display& d) {
         d.click(window, x, y);
     } else if (verb == "close") {
         d.request_close(window);
+    } else if (verb == "dpi") {
+        int dpi = 0;
+        in >> dpi;
+        d.change_dpi(dpi);
     } else if (verb == "vanish") {
         d.inject({display::event::type::connection_lost});
     } else if (verb == "window") {
@@ -156,6 +163,7 @@ int main(int argc, char** argv) {
             ++clicks;
             std::printf("button %d %d %d\n", e->button, e->x, e->y);
             break;
+        case type::dpi_changed: std::printf("dpi %d %d\n", e->dpi, d.dpi()); break;
         case type::close_request:
             std::printf("close\n");
             d.destroy_window(window);

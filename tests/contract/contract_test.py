@@ -3,7 +3,9 @@
 display, X11 under Xvfb and Wayland under a headless sway (--display). The program under test is
 display-contract-client, which shows one window through the backend interface alone and reports
 what reaches it; each display's rig gives the same hands and eyes: where the window is and what it
-is called, its pixels, keys, clicks, the desktop's close request, and the server going away."""
+is called, its pixels, keys, clicks, the desktop's close request, a change of the desktop's scale,
+and the server going away. X11 follows its scale (Xft.dpi) only as it starts, and says so where a
+change after the start is asked of it."""
 
 import argparse
 import json
@@ -120,6 +122,9 @@ class HeadlessRig:
     def click(self, x, y):
         self.client.tell(f"click {x} {y}")
 
+    def change_scale(self, scale):
+        self.client.tell(f"dpi {96 * scale}")
+
     def close(self):
         self.client.tell("close")
 
@@ -168,6 +173,11 @@ class X11Rig:
 
     def click(self, x, y):
         self.probe.ask(f"click {self.id} {x} {y}")
+
+    def change_scale(self, scale):
+        raise unittest.SkipTest("the X11 display takes its DPI from Xft.dpi once, as it connects: a scale "
+                                "changed after the start is not followed there (the case at the start is "
+                                "test_scale_changes_the_dpi)")
 
     def close(self):
         self.probe.ask(f"delete {self.id}")
@@ -241,6 +251,9 @@ class WaylandRig:
         # a large cursor reaches.
         left, top, width, _ = self._inner()
         self.sway.do(f"move {left - 80 if left >= 80 else left + width + 80} {top}")
+
+    def change_scale(self, scale):
+        self.sway.swaymsg("output", "HEADLESS-1", "scale", str(scale))
 
     def close(self):
         self.sway.swaymsg(f"[pid={self.client.proc.pid}]", "kill")
@@ -326,6 +339,14 @@ class Contract(unittest.TestCase):
             with self.subTest(scale=scale):
                 _, client = self.rig(scale)
                 self.assertEqual(client.dpi, 96 * scale)
+
+    def test_a_change_of_scale_changes_the_dpi_and_the_window_is_told(self):
+        # Reported as the DPI the display told and the one it says it has from then on.
+        rig, client = self.rig()
+        for scale in (2, 1):
+            rig.change_scale(scale)
+            with self.subTest(scale=scale):
+                self.assertEqual(client.line(), f"dpi {96 * scale} {96 * scale}")
 
 
 def main():
