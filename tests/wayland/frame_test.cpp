@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 using namespace display::wayland;
@@ -29,6 +32,46 @@ TEST(WindowFrame, ThePartsAreTheClassicOnesTimesTheScale) {
     }
 }
 
+TEST(WindowFrame, AtAFractionalScaleThePartsAreTheClassicOnesAtThatScale) {
+    // Around the notice's client area at 144 and 120 DPI: each measure 1.5 or 1.25 times the
+    // classic one, to the nearest pixel; each side of the whole a whole number of logical pixels.
+    struct row {
+        int scale120, client_width, client_height;
+        int border, caption_bottom, width, height, box_width, box_height;
+    };
+    // clang-format off
+    const row rows[] = {
+        {180, 675, 417, 5, 32, 687, 456, 24, 21}, // 4.5 and 31.5 pixels out; 685 x 454 padded to 458 x 304
+        {150, 563, 355, 4, 26, 575, 385, 20, 18}, // 3.75, 26.25, 17.5; 571 x 385 padded to 460 x 308
+        {240, 900, 548, 6, 42, 912, 596, 32, 28}, // twice: as layout_frame at 2
+    };
+    // clang-format on
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.scale120);
+        const frame_layout f = layout_frame_at_fraction(r.client_width, r.client_height, r.scale120);
+        EXPECT_EQ(f.client.left, r.border);
+        EXPECT_EQ(f.caption.top, r.border);
+        EXPECT_EQ(f.caption.bottom, r.caption_bottom);
+        EXPECT_EQ(f.client.top, r.caption_bottom);
+        EXPECT_EQ(f.client.right - f.client.left, r.client_width);
+        EXPECT_EQ(f.client.bottom - f.client.top, r.client_height);
+        EXPECT_EQ(f.width, r.width);
+        EXPECT_EQ(f.height, r.height);
+        EXPECT_EQ(f.width * 120 % r.scale120, 0);
+        EXPECT_EQ(f.height * 120 % r.scale120, 0);
+        EXPECT_EQ(f.close_box.right - f.close_box.left, r.box_width);
+        EXPECT_EQ(f.close_box.bottom - f.close_box.top, r.box_height);
+    }
+    const frame_layout two = layout_frame(900, 548, 2), fraction = layout_frame_at_fraction(900, 548, 240);
+    const auto same = [](const RECT& a, const RECT& b) {
+        return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+    };
+    EXPECT_TRUE(same(two.client, fraction.client) && same(two.close_box, fraction.close_box));
+    // A scale whose whole sides are far apart keeps the sides it has.
+    const frame_layout odd = layout_frame_at_fraction(450, 284, 121);
+    EXPECT_EQ(odd.width, 450 + 2 * 3);
+}
+
 TEST(WindowFrame, APointerIsOverOnePartAtATime) {
     const frame_layout f = layout_frame(450, 284, 1);
     struct row {
@@ -48,8 +91,8 @@ TEST(WindowFrame, APointerIsOverOnePartAtATime) {
 }
 
 struct drawn {
-    drawn(frame_state state, int scale = 1)
-        : f(layout_frame(100 * scale, 40 * scale, scale)), pixels(f.width, f.height) {
+    drawn(frame_state state, int scale = 1) : drawn(state, layout_frame(100 * scale, 40 * scale, scale)) {}
+    drawn(frame_state state, frame_layout layout) : f(layout), pixels(f.width, f.height) {
         for (auto& p : pixels.pixels()) p = 0x123456; // the client area's stand-in: never drawn over
         draw_frame(pixels, f, state);
     }
@@ -97,6 +140,39 @@ TEST(WindowFrame, TheCloseBoxShowsWhetherItIsPressed) {
     EXPECT_EQ(up.pixels.at(cx, cy), black);
     EXPECT_EQ(down.pixels.at(cx + 1, cy + 1), black);
     EXPECT_NE(down.pixels.at(cx, cy), black);
+}
+
+TEST(WindowFrame, AtAFractionalScaleItIsDrawnAtThatScale) {
+    // At 1.5 the three lines of the raised edge are 2, 1 and 2 pixels; the caption's title is
+    // drawn in an 8-point face at 144 DPI, between the heights of the ones at 96 and 192.
+    const drawn at_one({"Warning", true, false}, layout_frame(150, 60, 1));
+    const drawn at_fraction({"Warning", true, false}, layout_frame_at_fraction(150, 60, 180));
+    const drawn at_two({"Warning", true, false}, layout_frame(150, 60, 2));
+    const gdi::pixel outward[] = {face, face, white, face, face};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(at_fraction.pixels.at(i, 40), outward[i]) << i;
+    EXPECT_EQ(at_fraction.pixels.at(at_fraction.f.width - 1, 40), black);
+    EXPECT_EQ(at_fraction.pixels.at(at_fraction.f.width - 2, 40), black);
+    // Padded to whole logical pixels, the right border has more face inside its lines.
+    EXPECT_EQ(at_fraction.pixels.at(at_fraction.f.client.right, 40), face);
+    const auto ink_rows = [](const drawn& d) {
+        int top = INT_MAX, bottom = -1;
+        for (int y = d.f.caption.top; y < d.f.caption.bottom; ++y)
+            for (int x = d.f.caption.left; x < d.f.close_box.left; ++x)
+                if (d.pixels.at(x, y) == white) top = std::min(top, y), bottom = std::max(bottom, y);
+        return bottom - top + 1;
+    };
+    EXPECT_GT(ink_rows(at_fraction), ink_rows(at_one));
+    EXPECT_LT(ink_rows(at_fraction), ink_rows(at_two));
+    // The close box's cross: 8 x 7 dots of 1.5 pixels, 12 x 11 (10.5) in all.
+    const RECT box = at_fraction.f.close_box;
+    int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
+    for (int y = box.top + 3; y < box.bottom - 3; ++y)
+        for (int x = box.left + 3; x < box.right - 3; ++x)
+            if (at_fraction.pixels.at(x, y) == black)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+    EXPECT_EQ(right - left + 1, 12);
+    EXPECT_EQ(bottom - top + 1, 11);
 }
 
 TEST(WindowFrame, ATitleBeyondWindows1252IsStillDrawnAndKeptOutOfTheCloseBox) {

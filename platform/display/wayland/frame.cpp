@@ -3,6 +3,7 @@
 #include "platform/gdi/code_page.h"
 #include "platform/gdi/surface_dc.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace display::wayland {
@@ -27,6 +28,7 @@ void fill(HDC dc, RECT r, COLORREF colour) {
 // A rectangle's edge one line of `width` thick: top and left in `top_left`, bottom and right in
 // `bottom_right`.
 void edge(HDC dc, RECT r, int width, COLORREF top_left, COLORREF bottom_right) {
+    if (width <= 0) return;
     fill(dc, {r.left, r.top, r.right, r.top + width}, top_left);
     fill(dc, {r.left, r.top, r.left + width, r.bottom}, top_left);
     fill(dc, {r.left, r.bottom - width, r.right, r.bottom}, bottom_right);
@@ -53,14 +55,15 @@ std::string narrow(const std::string& utf8) {
     return out;
 }
 
-void draw_close_box(HDC dc, RECT box, int s, bool pressed) {
+void draw_close_box(HDC dc, RECT box, const frame_layout& f, bool pressed) {
     fill(dc, box, face);
+    const int first = f.px(1), second = f.px(2) - f.px(1);
     if (pressed) {
-        edge(dc, box, s, dark, highlight);
-        edge(dc, inset(box, s), s, shadow, face);
+        edge(dc, box, first, dark, highlight);
+        edge(dc, inset(box, first), second, shadow, face);
     } else {
-        edge(dc, box, s, highlight, dark);
-        edge(dc, inset(box, s), s, face, shadow);
+        edge(dc, box, first, highlight, dark);
+        edge(dc, inset(box, first), second, face, shadow);
     }
     // clang-format off
     static constexpr const char* glyph[] = {
@@ -73,28 +76,43 @@ void draw_close_box(HDC dc, RECT box, int s, bool pressed) {
         "##....##",
     };
     // clang-format on
-    const int shift = pressed ? s : 0;
-    const int left = box.left + (box.right - box.left - 8 * s) / 2 + shift;
-    const int top = box.top + (box.bottom - box.top - 7 * s) / 2 + shift;
+    // Each dot of the glyph between the distances of its edges, as the frame's lines are.
+    const int shift = pressed ? f.px(1) : 0;
+    const int left = box.left + (box.right - box.left - f.px(8)) / 2 + shift;
+    const int top = box.top + (box.bottom - box.top - f.px(7)) / 2 + shift;
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 8; ++x)
-            if (glyph[y][x] == '#') fill(dc, {left + x * s, top + y * s, left + (x + 1) * s, top + (y + 1) * s}, dark);
+            if (glyph[y][x] == '#')
+                fill(dc, {left + f.px(x), top + f.px(y), left + f.px(x + 1), top + f.px(y + 1)}, dark);
+}
+
+// The first side of at least `pixels` that is a whole number of logical pixels at the scale, if
+// one is within reach; else `pixels`, which the viewport shows a little resampled.
+int whole_logical_side(int pixels, int scale120) {
+    constexpr int reach = 16;
+    for (int side = pixels; side < pixels + reach; ++side)
+        if (static_cast<long long>(side) * 120 % scale120 == 0) return side;
+    return pixels;
 }
 
 } // namespace
 
 frame_layout layout_frame(int client_width, int client_height, int scale) {
+    return layout_frame_at_fraction(client_width, client_height, scale * 120);
+}
+
+frame_layout layout_frame_at_fraction(int client_width, int client_height, int scale120) {
     frame_layout f;
-    const int s = scale;
-    f.scale = s;
-    const int border = frame_lines * s;
-    f.caption = {border, border, border + client_width, border + caption_height * s};
+    f.scale120 = std::clamp(scale120, 120, 8 * 120);
+    const int border = f.px(frame_lines);
+    f.caption = {border, border, border + client_width, f.px(frame_lines + caption_height)};
     f.client = {border, f.caption.bottom, border + client_width, f.caption.bottom + client_height};
-    f.width = client_width + 2 * border;
-    f.height = f.client.bottom + border;
-    const int box_right = f.caption.right - box_margin * s;
-    const int box_top = f.caption.top + box_margin * s;
-    f.close_box = {box_right - box_width * s, box_top, box_right, box_top + box_height * s};
+    // At a whole scale every part is a whole multiple of it already.
+    f.width = whole_logical_side(f.client.right + border, f.scale120);
+    f.height = whole_logical_side(f.client.bottom + border, f.scale120);
+    const int box_right = f.caption.right - f.px(box_margin);
+    const int box_top = f.caption.top + f.px(box_margin);
+    f.close_box = {box_right - f.px(box_width), box_top, box_right, box_top + f.px(box_height)};
     return f;
 }
 
@@ -111,28 +129,28 @@ void draw_frame(gdi::surface& target, const frame_layout& f, const frame_state& 
     everything.subtract(f.client);
     HDC dc = gdi::create_surface_dc(target, {0, 0}, everything);
     if (dc == nullptr) return;
-    const int s = f.scale;
     const RECT all{0, 0, f.width, f.height};
-    edge(dc, all, s, light, dark);
-    edge(dc, inset(all, s), s, highlight, shadow);
-    edge(dc, inset(all, 2 * s), s, face, face);
+    // Face first: a side padded to whole logical pixels has more of it on the right and below.
+    fill(dc, all, face);
+    edge(dc, all, f.px(1), light, dark);
+    edge(dc, inset(all, f.px(1)), f.px(2) - f.px(1), highlight, shadow);
     fill(dc, f.caption, state.active ? active_caption : inactive_caption);
 
     LOGFONT lf{};
-    lf.lfHeight = -11 * s; // 8 points at 96 DPI
+    lf.lfHeight = -f.px(11); // 8 points at 96 DPI
     lf.lfWeight = FW_BOLD;
     std::strcpy(lf.lfFaceName, "MS Sans Serif");
     HFONT font = CreateFontIndirect(&lf);
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, state.active ? active_text : inactive_text);
-    RECT text{f.caption.left + 2 * s, f.caption.top, f.close_box.left - 2 * s, f.caption.bottom};
+    RECT text{f.caption.left + f.px(2), f.caption.top, f.close_box.left - f.px(2), f.caption.bottom};
     const std::string title = narrow(state.title);
     DrawText(dc, title.c_str(), static_cast<int>(title.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     SelectObject(dc, old);
     DeleteObject(font);
 
-    draw_close_box(dc, f.close_box, s, state.close_pressed);
+    draw_close_box(dc, f.close_box, f, state.close_pressed);
     gdi::delete_surface_dc(dc);
 }
 

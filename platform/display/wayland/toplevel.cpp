@@ -17,16 +17,17 @@ int side(LONG from, LONG to) {
 }
 
 // The buffers' layout for a client area of the program's `width` x `height` pixels. At a
-// fractional scale a viewport takes buffers of any size, and the frame is drawn at the whole scale
-// nearest it.
+// fractional scale a viewport takes buffers of any size, and the frame is drawn at that scale, as
+// the client area is.
 frame_layout layout_for(const toplevel& w, int width, int height) {
     const int scale = w.s->buffer_scale(), fraction = w.s->fraction;
     const int client_width = fraction != 0 ? fractional_buffer_side(width, fraction) : buffer_side(width, scale);
     const int client_height = fraction != 0 ? fractional_buffer_side(height, fraction) : buffer_side(height, scale);
     if (w.framed)
-        return layout_frame(client_width, client_height, w.s->fraction != 0 ? (w.s->fraction + 60) / 120 : scale);
+        return fraction != 0 ? layout_frame_at_fraction(client_width, client_height, fraction)
+                             : layout_frame(client_width, client_height, scale);
     frame_layout plain;
-    plain.scale = scale;
+    plain.scale120 = scale * 120;
     plain.width = client_width;
     plain.height = client_height;
     plain.client = {0, 0, client_width, client_height};
@@ -235,8 +236,9 @@ void set_fixed_size(toplevel& w) {
     const RECT& f = w.traits.frame;
     const frame_layout layout = layout_for(w, side(f.left, f.right), side(f.top, f.bottom));
     const int fraction = w.s->fraction;
-    const std::int32_t width = fraction != 0 ? logical_side(layout.width, fraction) : layout.width / layout.scale;
-    const std::int32_t height = fraction != 0 ? logical_side(layout.height, fraction) : layout.height / layout.scale;
+    const int scale = layout.scale120 / 120;
+    const std::int32_t width = fraction != 0 ? logical_side(layout.width, fraction) : layout.width / scale;
+    const std::int32_t height = fraction != 0 ? logical_side(layout.height, fraction) : layout.height / scale;
     // Equal limits: the compositor neither resizes the window nor tiles it (sway floats it).
     xdg_toplevel_set_min_size(w.role, width, height);
     xdg_toplevel_set_max_size(w.role, width, height);
