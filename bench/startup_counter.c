@@ -7,7 +7,8 @@
  *
  * Calls are caught where they cross a shared library's boundary: the program's calls into
  * FreeType and libxcb, and libxcb's own calls to poll() and to its exported reply functions, all
- * go through the PLT. Each wrapper forwards to the next definition (RTLD_NEXT). */
+ * go through the PLT. Each wrapper forwards to the next definition (RTLD_NEXT, or the library's
+ * own where a module opened it locally). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -74,7 +75,20 @@ static void frame(const char* how, unsigned width, unsigned height) {
          usage.ru_minflt, usage.ru_majflt, objects, copied);
 }
 
-#define NEXT(name) ((__typeof__(&name))dlsym(RTLD_NEXT, #name))
+/* The next definition; a program whose display is a module of its own (dlopen, RTLD_LOCAL) has
+ * libxcb outside the global scope RTLD_NEXT searches, so its libraries are asked by name too. */
+static void* next_symbol(const char* name) {
+    static const char* const local[] = {"libxcb.so.1", "libxcb-shm.so.0", "libfreetype.so.6"};
+    void* found = dlsym(RTLD_NEXT, name);
+    for (size_t i = 0; found == NULL && i < sizeof local / sizeof *local; ++i) {
+        void* library = dlopen(local[i], RTLD_LAZY | RTLD_NOLOAD);
+        if (library == NULL) continue;
+        found = dlsym(library, name);
+        dlclose(library);
+    }
+    return found;
+}
+#define NEXT(name) ((__typeof__(&name))next_symbol(#name))
 
 /* FreeType, declared here by shape only: the wrappers pass the arguments through untouched. */
 typedef void* FT_Face;

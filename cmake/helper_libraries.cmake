@@ -5,10 +5,12 @@
 # what serves only later or rarely is opened on the first call into it (platform/loading/), so
 # that the start pays neither its loading nor its relocations.
 #
-#   linked (notice_font_libs, notice_x11_libs):
-#     FreeType (it draws the first frame's text), libxcb with its shm extension (the window and
-#     its first picture) and randr (the monitor the window is placed on, asked before it is
-#     made); the few ICCCM and EWMH properties and the image layout are written on libxcb itself
+#   linked (notice_font_libs): FreeType (it draws the first frame's text)
+#   linked by the X11 display module only (notice_x11_libs), which a program opens when it goes
+#   to X11 (platform/display/x11_module.h):
+#     libxcb with its shm extension (the window and its first picture) and randr (the monitor the
+#     window is placed on, asked before it is made); the few ICCCM and EWMH properties and the
+#     image layout are written on libxcb itself
 #   linked by the Wayland display module only (notice_wayland_libs), which a program opens when
 #   a compositor answers (platform/display/wayland_module.h):
 #     libwayland-client and wayland-cursor (their protocol glue refers to the libraries' data,
@@ -16,8 +18,9 @@
 #   opened on the first call (notice_late_<name>, platform/loading/):
 #     fontconfig       faces other than the built-in dialog face
 #     xkbcommon (notice_xkb_lib), xkbcommon-x11, libxcb-xkb
-#                      the key map, read when the program first waits
-#     libxcb-cursor    the cursor theme, read when the program first waits
+#                      the key map, read when the program first waits (the X11 ones' trampolines
+#                      are in the X11 display module)
+#     libxcb-cursor    the cursor theme, read when the program first waits (the same)
 #     libdbus-1        the accessibility bus, reached after the first frame
 #   linked only by the programs that write PNG files (notice_png_lib): libpng
 #

@@ -1,11 +1,12 @@
-# What `cmake --install` puts under the prefix: the three programs, the Wayland display module the
-# notice and the label gallery open on a Wayland desktop, their manual pages and the notice's
+# What `cmake --install` puts under the prefix: the three programs, the display modules the notice
+# and the label gallery open (notice-wayland.so on a Wayland desktop, notice-x11.so on X11), their
+# manual pages and the notice's
 # desktop entry. The Debian package (debian/) is made from the same rules.
 include(GNUInstallDirs)
 
 install(TARGETS notice notice-snapshot label-gallery RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# A private module, in the programs' own folder under the library folder: no other program links it.
-install(TARGETS notice_wayland_module LIBRARY DESTINATION ${NOTICE_MODULE_DIR})
+# Private modules, in the programs' own folder under the library folder: no other program links them.
+install(TARGETS notice_wayland_module notice_x11_module LIBRARY DESTINATION ${NOTICE_MODULE_DIR})
 
 # Manual pages are installed compressed, as the desktop's man reads them and as Debian ships them.
 find_program(NOTICE_GZIP gzip REQUIRED)

@@ -5,12 +5,12 @@
 #include "platform/afx/afxwin.h"
 #include "platform/display/backend.h"
 #include "platform/display/desktop_display.h"
-#include "platform/display/x11/process_start.h"
+#include "platform/display/process_start.h"
 #include "platform/user/start.h"
 
 int main(int argc, char** argv) {
-    display::x11::open_standard_descriptors();
-    return display::x11::run_with_enough_stack([&] {
+    display::open_standard_descriptors();
+    return display::run_with_enough_stack([&] {
         user::start();
         if (!display::install_desktop_display()) return 1;
         std::string command_line = AfxCommandLineFrom(argc, argv);

@@ -1,12 +1,11 @@
 #include "platform/display/wayland_loader.h"
 
+#include "platform/display/module_loader.h"
 #include "platform/display/wayland_module.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
-#include <limits.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -26,14 +25,6 @@ std::optional<std::string> wayland_socket_path(const char* name, const char* run
     return path;
 }
 
-std::string wayland_module_path(std::string_view executable) {
-    const auto slash = executable.rfind('/');
-    if (slash == std::string_view::npos) return NOTICE_WAYLAND_MODULE;
-    const std::string_view folder = executable.substr(0, slash);
-    if (folder == NOTICE_BINDIR) return NOTICE_WAYLAND_MODULE;
-    return std::string(folder) + "/" + NOTICE_WAYLAND_MODULE_FROM_BINDIR;
-}
-
 namespace {
 
 // A connection to the compositor, or -1.
@@ -51,13 +42,6 @@ int connect_socket(const std::string& path) {
         return -1;
     }
     return fd;
-}
-
-std::string running_executable() {
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof path) return {};
-    return std::string(path, static_cast<size_t>(length));
 }
 
 } // namespace
@@ -82,17 +66,11 @@ std::unique_ptr<backend> connect_wayland_module(std::string& error, bool& module
             return nullptr;
         }
     }
-    const std::string module = wayland_module_path(running_executable());
-    // Bound now, so that a module that does not fit the program fails here, where the program can
-    // still fall back, rather than at its first call. It stays loaded: the backend's code is in it.
-    void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    auto entry = handle != nullptr
-                     ? reinterpret_cast<notice_wayland_connect_function>(::dlsym(handle, notice_wayland_entry))
-                     : nullptr;
+    std::string why;
+    auto entry = reinterpret_cast<notice_wayland_connect_function>(
+        open_module_entry(notice_wayland_module, notice_wayland_entry, why));
     if (entry == nullptr) {
-        error = std::string("cannot load the Wayland display: ") +
-                (handle == nullptr ? std::string(::dlerror()) : module + " has no " + notice_wayland_entry);
-        if (handle != nullptr) ::dlclose(handle);
+        error = "cannot load the Wayland display: " + why;
         if (socket >= 0) ::close(socket);
         module_failed = true;
         return nullptr;

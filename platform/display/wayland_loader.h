@@ -8,19 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace display {
 
 // Where the compositor's socket is for WAYLAND_DISPLAY `name` (a path of its own, or a name in
 // XDG_RUNTIME_DIR `runtime_dir`), as the Wayland library finds it; nothing where there is none.
 std::optional<std::string> wayland_socket_path(const char* name, const char* runtime_dir);
-
-// Where the module is for the program running from `executable`: the installed module for a
-// program in the installed programs' folder, else the module at the same place relative to the
-// program (a build tree, or an installation moved as a whole). Both are fixed when the program is
-// built: nothing in the environment or the working directory chooses what code is loaded.
-std::string wayland_module_path(std::string_view executable);
 
 // The Wayland display, if WAYLAND_DISPLAY names a compositor that answers; else nothing, and why
 // in `error`. `module_failed` says that a compositor answered but the module could not be loaded.

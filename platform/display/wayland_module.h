@@ -17,3 +17,4 @@ class backend;
 extern "C" display::backend* notice_wayland_connect(int socket, std::string* error);
 using notice_wayland_connect_function = decltype(&notice_wayland_connect);
 inline constexpr const char* notice_wayland_entry = "notice_wayland_connect";
+inline constexpr const char* notice_wayland_module = "notice-wayland.so";

@@ -5,9 +5,9 @@ finds no error and no warning on the .changes, the .dsc and the .debs; each pack
 programs, their manual pages, its copyright and changelog, and the notice's its desktop entry
 (valid, and starting the program installed); it depends on the package of every library its
 programs link or open later, and on no development package; the notice links none of the
-libraries its first frame does not need, nor the Wayland libraries, which only the Wayland display
-module it ships links; the manual pages read without warnings; and the notice
-it installs shows its window and ends, run from where the package puts it."""
+libraries its first frame does not need, nor the X11 or the Wayland libraries, which only the
+display modules it ships link; the manual pages read without warnings; and the notice it installs
+shows its window and ends, run from where the package puts it."""
 
 import argparse
 import os
@@ -21,7 +21,7 @@ ARGS = None  # filled in by main()
 
 PACKAGES = {
     "notice": {"programs": ("notice",), "manuals": ("notice",), "desktop": ("notice",),
-               "modules": ("notice-wayland.so",)},
+               "modules": ("notice-wayland.so", "notice-x11.so")},
     "notice-tools": {"programs": ("notice-snapshot", "label-gallery"), "manuals": ("notice-snapshot", "label-gallery"),
                      "desktop": (), "modules": ()},
 }
@@ -29,8 +29,9 @@ PACKAGES = {
 # image library, which only the programs that write PNG files link.
 NOT_AT_START = ("libfontconfig.so.1", "libxkbcommon.so.0", "libxkbcommon-x11.so.0", "libxcb-xkb.so.1",
                 "libxcb-cursor.so.0", "libdbus-1.so.3", "libpng16.so.16")
-# What only the Wayland display module links, which the programs open on a Wayland desktop alone.
+# What only the display modules link, which the programs open on a desktop of their kind alone.
 WAYLAND_ONLY = ("libwayland-client.so.0", "libwayland-cursor.so.0")
+X11_ONLY = ("libxcb.so.1", "libxcb-shm.so.0", "libxcb-randr.so.0")
 
 
 def run(*command, **kwargs):
@@ -136,13 +137,17 @@ class DebianPackages(unittest.TestCase):
 
     def test_the_notice_links_nothing_its_first_frame_does_not_need(self):
         linked = needed(os.path.join(self.root, "usr/bin/notice"))
-        self.assertIn("libxcb.so.1", linked)
         self.assertIn("libfreetype.so.6", linked)
-        self.assertEqual([soname for soname in NOT_AT_START + WAYLAND_ONLY if soname in linked], [])
-        # The module the notice opens on Wayland is in the notice's package, where it looks for it.
-        module = needed(os.path.join(self.root, "usr/lib", self.multiarch, "notice/notice-wayland.so"))
-        self.assertEqual([soname for soname in WAYLAND_ONLY if soname not in module], [])
-        self.assertIn("notice", self.depends("notice-tools"), "the label gallery opens the notice's module")
+        self.assertEqual([soname for soname in NOT_AT_START + WAYLAND_ONLY + X11_ONLY if soname in linked], [])
+        # Nor does the label gallery link either display; the modules they open on each desktop
+        # are in the notice's package, where they look for them, and link that display's libraries.
+        gallery = needed(os.path.join(self.root, "usr/bin/label-gallery"))
+        self.assertEqual([soname for soname in WAYLAND_ONLY + X11_ONLY if soname in gallery], [])
+        for module, libraries in (("notice-wayland.so", WAYLAND_ONLY), ("notice-x11.so", X11_ONLY)):
+            with self.subTest(module=module):
+                linked = needed(os.path.join(self.root, "usr/lib", self.multiarch, "notice", module))
+                self.assertEqual([soname for soname in libraries if soname not in linked], [])
+        self.assertIn("notice", self.depends("notice-tools"), "the label gallery opens the notice's modules")
 
     def test_the_manual_pages_read_without_warnings(self):
         for holds in PACKAGES.values():
@@ -168,15 +173,17 @@ class DebianPackages(unittest.TestCase):
 
     def test_the_installed_notice_shows_its_window_and_ends(self):
         program = os.path.join(self.root, "usr/bin/notice")
-        # And, from where the package puts it, with its Wayland display module where the package
-        # puts that: none of the Wayland libraries on X11, and X11 when the module cannot be loaded.
+        # And, from where the package puts it, with its display modules where the package puts
+        # them: none of the Wayland libraries on X11, X11 when the Wayland module cannot be loaded,
+        # and one line when the X11 one cannot.
         tests = ["-k", "test_pixels_are_what_the_program_presented", "-k", "test_each_way_of_closing_ends_the_process",
                  "-k", "test_on_x11_no_wayland_library_is_mapped",
-                 "-k", "test_a_wayland_display_that_cannot_be_loaded_is_said_and_x11_taken"]
+                 "-k", "test_a_wayland_display_that_cannot_be_loaded_is_said_and_x11_taken",
+                 "-k", "test_an_x11_display_that_cannot_be_loaded_is_said_in_one_line"]
         result = subprocess.run([sys.executable, ARGS.e2e, "--program", program, "--probe", ARGS.probe] + tests,
                                 capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stderr[-4000:])
-        self.assertRegex(result.stderr, r"Ran 4 tests")
+        self.assertRegex(result.stderr, r"Ran 5 tests")
 
 
 def main():

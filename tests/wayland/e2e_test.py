@@ -94,6 +94,17 @@ class AtScaleOne(AtScale):
         self.show()
         self.assert_pixels_are_the_snapshot()
 
+    def test_it_maps_no_x11_library_even_where_an_x_display_is_named(self):
+        # A Wayland desktop running Xwayland names both displays: the native one is taken, and
+        # nothing of X11 is loaded for it (the X11 display is a module of its own).
+        notice = Notice(self.sway, {"DISPLAY": ":0"})
+        self.addCleanup(notice.stop)
+        self.assertIsNotNone(self.sway.wait_for_view("notice"), "the notice's window did not appear")
+        with open(f"/proc/{notice.proc.pid}/maps") as f:
+            mapped = {os.path.basename(line.split()[-1]) for line in f if "/" in line}
+        self.assertEqual(sorted(name for name in mapped if name.startswith(("libxcb", "libX", "notice-x11"))), [])
+        self.assertIn("notice-wayland.so", mapped)
+
     def test_each_way_of_closing_ends_it_with_the_status_it_has_on_x11(self):
         def click_next(view):
             rect, inner = view["rect"], view["window_rect"]

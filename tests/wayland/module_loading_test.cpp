@@ -1,5 +1,6 @@
 // How a program finds the compositor's socket and the Wayland display module: the socket as the
 // Wayland library would, the module only where the program was built to look.
+#include "platform/display/module_loader.h"
 #include "platform/display/wayland_loader.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 
 namespace {
 
-using display::wayland_module_path;
+using display::module_path;
 using display::wayland_socket_path;
 
 TEST(WaylandModuleLoading, TheSocketIsWhereTheLibraryLooks) {
@@ -38,23 +39,25 @@ TEST(WaylandModuleLoading, TheSocketIsWhereTheLibraryLooks) {
 
 TEST(WaylandModuleLoading, TheModuleIsTheInstalledOneOnlyForTheInstalledProgram) {
     const std::string bindir = NOTICE_BINDIR;
-    const std::string relative = NOTICE_WAYLAND_MODULE_FROM_BINDIR;
+    const std::string installed = NOTICE_MODULE_DIR_FULL;
+    const std::string relative = NOTICE_MODULE_DIR_FROM_BINDIR;
     struct row {
         std::string executable;
-        std::string module;
+        std::string folder;
     };
     const row rows[] = {
-        {bindir + "/notice", NOTICE_WAYLAND_MODULE},
-        {"", NOTICE_WAYLAND_MODULE}, // no /proc: the installed module
+        {bindir + "/notice", installed},
+        {"", installed}, // no /proc: the installed module
         {"/work/build/release/bin/notice", "/work/build/release/bin/" + relative},
         {bindir + "x/notice", bindir + "x/" + relative}, // a folder whose name only starts as the installed one
         {bindir + "/sub/notice", bindir + "/sub/" + relative},
     };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.executable);
-        EXPECT_EQ(wayland_module_path(r.executable), r.module);
-    }
-    EXPECT_EQ(relative.rfind("../", 0), 0u) << "the module lies outside the programs' folder";
+    for (const char* module : {"notice-wayland.so", "notice-x11.so"})
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.executable + " " + module);
+            EXPECT_EQ(module_path(r.executable, module), r.folder + "/" + module);
+        }
+    EXPECT_EQ(relative.rfind("../", 0), 0u) << "the modules lie outside the programs' folder";
 }
 
 } // namespace

@@ -568,7 +568,28 @@ class EndToEnd(unittest.TestCase):
             probe.ask(f"delete {run.id}")
             self.assertIsNotNone(run.wait_end(EXIT_WAIT))
 
-    # ---- The Wayland display, which an X11 start does without -------------------------------------
+    # ---- The display modules: X11's is opened, Wayland's is not ------------------------------------
+
+    def module_beside_program(self, name):
+        """The module `name` where the program finds it, relative to the program."""
+        built = glob.glob(os.path.join(os.path.dirname(CONFIG["program"]), "..", "lib", "**", name), recursive=True)
+        self.assertEqual(len(built), 1, f"{name} beside the program")
+        return built[0], os.path.relpath(built[0], os.path.dirname(CONFIG["program"]))
+
+    def program_in_tree(self, modules):
+        """A copy of the program in a tree of its own, with `modules` (relative path: bytes, or
+        None for none there) where it looks for them."""
+        tree = tempfile.mkdtemp(prefix="tree-", dir=self.scratch)
+        program = os.path.join(tree, "bin", os.path.basename(CONFIG["program"]))
+        os.makedirs(os.path.dirname(program))
+        shutil.copy2(CONFIG["program"], program)
+        for relative, content in modules.items():
+            if content is None:
+                continue
+            os.makedirs(os.path.dirname(os.path.join(tree, "bin", relative)), exist_ok=True)
+            with open(os.path.join(tree, "bin", relative), "wb") as f:
+                f.write(content)
+        return program
 
     def wayland_libraries_mapped(self, pid):
         with open(f"/proc/{pid}/maps") as f:
@@ -586,7 +607,7 @@ class EndToEnd(unittest.TestCase):
         return runtime, "wayland-e2e"
 
     def test_on_x11_no_wayland_library_is_mapped(self):
-        if self.wm != "none" or not self.expect.get("wayland_module"):
+        if self.wm != "none" or not self.expect.get("display_modules"):
             self.skipTest("the choice of display does not depend on the window manager")
         gone = tempfile.mkdtemp(prefix="runtime-", dir=self.scratch)
         for case, env in (("WAYLAND_DISPLAY unset", {}),
@@ -600,25 +621,16 @@ class EndToEnd(unittest.TestCase):
                 self.assertEndedCleanly(run, run.wait_end(EXIT_WAIT), self.expect["closing"]["Escape"])
 
     def test_a_wayland_display_that_cannot_be_loaded_is_said_and_x11_taken(self):
-        if self.wm != "none" or not self.expect.get("wayland_module"):
+        if self.wm != "none" or not self.expect.get("display_modules"):
             self.skipTest("the choice of display does not depend on the window manager")
         # The module lies where the program finds it, relative to the program: a copy of the
-        # program in a tree of its own has it missing there, or broken.
-        built = glob.glob(os.path.join(os.path.dirname(CONFIG["program"]), "..", "lib", "**", "notice-wayland.so"),
-                          recursive=True)
-        self.assertEqual(len(built), 1, "the module beside the program")
-        relative = os.path.relpath(built[0], os.path.dirname(CONFIG["program"]))
+        # program in a tree of its own has it missing there, or broken, and the X11 one whole.
+        _, relative = self.module_beside_program("notice-wayland.so")
+        x11_built, x11_relative = self.module_beside_program("notice-x11.so")
         runtime, name = self.listening_compositor()
         for case, module in (("missing", None), ("not a library", b"\x7fELF not really"),
                              ("a library without the entry", read(shared_library("libc.so.6")))):
-            tree = tempfile.mkdtemp(prefix="tree-", dir=self.scratch)
-            program = os.path.join(tree, "bin", os.path.basename(CONFIG["program"]))
-            os.makedirs(os.path.dirname(program))
-            shutil.copy2(CONFIG["program"], program)
-            if module is not None:
-                os.makedirs(os.path.dirname(os.path.join(tree, "bin", relative)))
-                with open(os.path.join(tree, "bin", relative), "wb") as f:
-                    f.write(module)
+            program = self.program_in_tree({relative: module, x11_relative: read(x11_built)})
             env = {"XDG_RUNTIME_DIR": runtime, "WAYLAND_DISPLAY": name}
             with self.subTest(case=case, display="X11 there"), self.session() as (server, probe):
                 run = self.start(server, probe, env, program=program)
@@ -638,6 +650,26 @@ class EndToEnd(unittest.TestCase):
                 self.assertEqual(len(lines), 2, proc.stderr)
                 self.assertIn("cannot load the Wayland display", lines[0])
                 self.assertIn("no X display", lines[1])
+
+    def test_an_x11_display_that_cannot_be_loaded_is_said_in_one_line(self):
+        if self.wm != "none" or not self.expect.get("display_modules"):
+            self.skipTest("the choice of display does not depend on the window manager")
+        _, relative = self.module_beside_program("notice-x11.so")
+        for case, module in (("missing", None), ("not a library", b"\x7fELF not really"),
+                             ("a library without the entry", read(shared_library("libc.so.6")))):
+            program = self.program_in_tree({relative: module})
+            home, cwd = tempfile.mkdtemp(dir=self.scratch), tempfile.mkdtemp(dir=self.scratch)
+            with self.subTest(case=case, display="X11 there"), self.session() as (server, probe):
+                proc = subprocess.run([program], env={"DISPLAY": server.display, "HOME": home}, cwd=cwd,
+                                      capture_output=True, text=True, timeout=10)
+                self.assertEqual((proc.returncode, len(proc.stderr.splitlines())), (1, 1), proc.stderr)
+                self.assertIn("cannot load the X11 display", proc.stderr)
+            with self.subTest(case=case, display="none"):
+                # Without any display the module is not looked for: the line is the usual one.
+                proc = subprocess.run([program], env={"HOME": home}, cwd=cwd, capture_output=True, text=True,
+                                      timeout=10)
+                self.assertEqual((proc.returncode, proc.stderr), (1, f"{os.path.basename(program)}: no X display: "
+                                                                     "DISPLAY is not set\n"))
 
     # ---- Resolution -------------------------------------------------------------------------------
 

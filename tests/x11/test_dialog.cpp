@@ -8,7 +8,7 @@
 //   x11-test-dialog --snapshot OUT.png renders it on the headless display into OUT.png
 #include "platform/accessibility/bridge.h"
 #include "platform/display/headless/headless_display.h"
-#include "platform/display/x11/process_start.h"
+#include "platform/display/process_start.h"
 #include "platform/display/x11/x11_display.h"
 #include "platform/gdi/png_writer.h"
 #include "platform/user/start.h"
@@ -159,6 +159,6 @@ int show() {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--snapshot") == 0) return snapshot(argv[2]);
-    display::x11::open_standard_descriptors();
-    return display::x11::run_with_enough_stack(show);
+    display::open_standard_descriptors();
+    return display::run_with_enough_stack(show);
 }

@@ -5,7 +5,7 @@
 #include "platform/accessibility/bridge.h"
 #include "platform/display/desktop_display.h"
 #include "platform/display/headless/headless_display.h"
-#include "platform/display/x11/process_start.h"
+#include "platform/display/process_start.h"
 #include "platform/gdi/png_writer.h"
 #include "platform/user/start.h"
 #include "tools/label_gallery/gallery_window.h"
@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
         display::install(nullptr);
         return code;
     }
-    display::x11::open_standard_descriptors();
-    return display::x11::run_with_enough_stack([&] {
+    display::open_standard_descriptors();
+    return display::run_with_enough_stack([&] {
         if (!display::install_desktop_display()) return 1;
         int code;
         {

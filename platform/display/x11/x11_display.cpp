@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <poll.h>
 #include <vector>
 
@@ -344,17 +343,6 @@ std::unique_ptr<backend> connect_x11(std::string& error) { return x11::start(x11
 
 std::unique_ptr<backend> connect_x11(xcb_connection_t* c, const std::string& name, std::string& error) {
     return x11::start(x11::connection::adopt(c, 0, name, error), error);
-}
-
-bool install_x11() {
-    std::string error;
-    std::unique_ptr<backend> x11 = connect_x11(error);
-    if (!x11) {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
-        return false;
-    }
-    install(std::move(x11));
-    return true;
 }
 
 } // namespace display

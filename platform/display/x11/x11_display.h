@@ -19,8 +19,4 @@ std::unique_ptr<backend> connect_x11(std::string& error);
 // over whatever happens.
 std::unique_ptr<backend> connect_x11(xcb_connection_t* c, const std::string& name, std::string& error);
 
-// Connects to the desktop's display and installs it as the backend; when there is none, says why
-// in one line on stderr and returns false.
-bool install_x11();
-
 } // namespace display

@@ -1,4 +1,4 @@
-#include "platform/display/x11/process_start.h"
+#include "platform/display/process_start.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace display::x11 {
+namespace display {
 
 void open_standard_descriptors() {
     for (int fd = 0; fd <= 2; ++fd) {
@@ -61,4 +61,4 @@ int run_with_enough_stack(int (*work)(void* context), void* context) {
     return j.result;
 }
 
-} // namespace display::x11
+} // namespace display

@@ -1,13 +1,13 @@
-// What a program shown on the X11 display makes sure of first thing in its main, before anything
-// opens a file or the display: that standard input, output and error are open, so that the
-// display's connection never becomes one of them and a diagnostic line never lands in the X
-// stream (or in any other file); and that its work has a stack large enough for it, however
+// What a program shown on the desktop's display makes sure of first thing in its main, before
+// anything opens a file or the display: that standard input, output and error are open, so that
+// the display's connection never becomes one of them and a diagnostic line never lands in the
+// display's stream (or in any other file); and that its work has a stack large enough for it, however
 // small the stack limit it was started with.
 #pragma once
 
 #include <cstddef>
 
-namespace display::x11 {
+namespace display {
 
 // The stack the programs' work is given when their own is limited to less: about twelve times
 // what a dialog with a picture and a wrapped bold message was measured to need (76 KiB optimised,
@@ -26,4 +26,4 @@ template <class Work> int run_with_enough_stack(Work work) {
     return run_with_enough_stack([](void* w) { return (*static_cast<Work*>(w))(); }, &work);
 }
 
-} // namespace display::x11
+} // namespace display
