@@ -23,6 +23,7 @@
 #include <xdg-decoration-unstable-v1-client-protocol.h>
 #include <xdg-shell-client-protocol.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -414,6 +415,8 @@ private:
 struct program {
     std::unique_ptr<backend> display;
     std::set<window_id> windows;
+    // The surfaces the display made for windows, drawn in where they are.
+    std::map<window_id, gdi::surface> surfaces;
     window_id next = 1;
     bool lost = false;
 
@@ -468,9 +471,24 @@ struct program {
             if (w != 0) {
                 // The window manager draws at the size it asked for; the backend copes with any.
                 const int width = 1 + in.byte() * 2, height = 1 + in.byte();
-                const gdi::surface pixels(width, height, in.u32());
+                const gdi::pixel colour = in.u32();
                 const int left = in.byte() % width, top = in.byte() % height;
-                display->present(w, pixels, gdi::region(RECT{left, top, left + 1 + in.byte(), top + 1 + in.byte()}));
+                const RECT r{left, top, left + 1 + in.byte(), top + 1 + in.byte()};
+                if ((in.byte() & 1) != 0) {
+                    display->present(w, gdi::surface(width, height, colour), gdi::region(r));
+                    break;
+                }
+                // In the surface the display made, as the window manager draws: begun, then presented.
+                gdi::surface& pixels = surfaces[w];
+                if (pixels.width() != width || pixels.height() != height) {
+                    pixels = gdi::surface();
+                    pixels = display->make_surface(w, width, height);
+                }
+                display->begin_drawing(w, pixels);
+                FUZZ_CHECK(pixels.width() == width && pixels.height() == height);
+                for (LONG y = r.top; y < std::min<LONG>(r.bottom, height); ++y)
+                    for (LONG x = r.left; x < std::min<LONG>(r.right, width); ++x) pixels.row(y)[x] = colour;
+                display->present(w, pixels, gdi::region(r));
             }
             break;
         case 3:
@@ -490,6 +508,8 @@ struct program {
             if (w != 0) {
                 display->destroy_window(w);
                 windows.erase(w);
+                // The window manager lets go of the surface after the display forgot the window.
+                if ((in.byte() & 1) != 0) surfaces.erase(w);
             }
             break;
         default:

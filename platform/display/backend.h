@@ -134,12 +134,15 @@ public:
     // Shows `dirty` (surface coordinates) of the window's finished surface.
     virtual void present(window_id id, const gdi::surface& pixels, const gdi::region& dirty) = 0;
     // The surface for the window's pixels, `width` x `height` and black: a display that can show
-    // memory of its own without a copy (X11's shared memory) makes it there, the others on the heap.
+    // memory of its own without a copy (X11's shared memory, Wayland's wl_shm buffers) makes it
+    // there, the others on the heap.
     virtual gdi::surface make_surface(window_id, int width, int height) { return gdi::surface(width, height, 0); }
-    // The window manager is about to draw into the window's surface. A display that may still be
-    // reading what it was last given to show, straight from the surface, waits until it is done,
-    // and holds exposures back until the drawing is presented.
-    virtual void begin_drawing(window_id) {}
+    // The window manager is about to draw into the window's surface, `pixels` (the one make_surface
+    // made, or any other). A display that may still be reading what it was last given to show,
+    // straight from the surface, waits until it is done, or moves the surface to memory of its own
+    // that nobody reads, with the same pixels; either holds what it shows back until the drawing
+    // is presented.
+    virtual void begin_drawing(window_id, gdi::surface& /*pixels*/) {}
 
     virtual clock::time_point now() const = 0;
     // The next event, waiting until `deadline` at the latest (forever without one); nothing when

@@ -56,33 +56,35 @@ public:
     surface() = default;
     // Every pixel `fill`. Throws std::bad_alloc when the memory is not there; callers check
     // size_allowed first.
-    surface(int width, int height, pixel fill = 0)
-        : width_(width), height_(height), own_(static_cast<std::size_t>(width) * height) {
+    surface(int width, int height, pixel fill = 0) : width_(width), height_(height), stride_(width), own_(count()) {
         if (fill != 0 || !pixel_pages_zeroed(own_.size() * sizeof(pixel))) std::fill(own_.begin(), own_.end(), fill);
     }
     // For a caller that writes every pixel before any is read (a bitmap decoded row by row): the
     // pixels are whatever the memory held.
     struct unwritten_t {};
     static constexpr unwritten_t unwritten{};
-    surface(int width, int height, unwritten_t)
-        : width_(width), height_(height), own_(static_cast<std::size_t>(width) * height) {}
+    surface(int width, int height, unwritten_t) : width_(width), height_(height), stride_(width), own_(count()) {}
     // Pixels in memory that someone else provides (a display's shared memory, which it shows without
-    // copying): width * height pixels, row after row, kept alive by `memory` as long as the
-    // surface uses them. Copies of the surface are its own.
-    surface(int width, int height, std::shared_ptr<pixel> memory)
-        : width_(width), height_(height), lent_(std::move(memory)) {}
+    // copying): `height` rows of `width` pixels, each row `stride` pixels after the one before (at
+    // least `width`: a window's rows inside a larger picture, with a frame around them), kept alive
+    // by `memory` as long as the surface uses them. Copies of the surface are its own.
+    surface(int width, int height, std::shared_ptr<pixel> memory, int stride = 0)
+        : width_(width), height_(height), stride_(std::max(stride, width)), lent_(std::move(memory)) {}
     surface(const surface& other)
-        : width_(other.width_), height_(other.height_), own_(other.pixels().begin(), other.pixels().end()) {}
+        : width_(other.width_), height_(other.height_), stride_(other.width_), own_(other.area()) {
+        for (int y = 0; y < height_; ++y) std::copy_n(other.row(y), width_, row(y));
+    }
     surface& operator=(const surface& other) {
         if (this != &other) *this = surface(other);
         return *this;
     }
     surface(surface&& other) noexcept
-        : width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)), own_(std::move(other.own_)),
-          lent_(std::move(other.lent_)) {}
+        : width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)),
+          stride_(std::exchange(other.stride_, 0)), own_(std::move(other.own_)), lent_(std::move(other.lent_)) {}
     surface& operator=(surface&& other) noexcept {
         width_ = std::exchange(other.width_, 0);
         height_ = std::exchange(other.height_, 0);
+        stride_ = std::exchange(other.stride_, 0);
         own_ = std::move(other.own_);
         lent_ = std::move(other.lent_);
         return *this;
@@ -90,22 +92,28 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
+    // Pixels from the start of one row to the start of the next.
+    int stride() const { return stride_; }
     RECT bounds() const { return {0, 0, width_, height_}; }
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
-    pixel* row(int y) { return data() + static_cast<std::size_t>(y) * width_; }
-    const pixel* row(int y) const { return data() + static_cast<std::size_t>(y) * width_; }
+    pixel* row(int y) { return data() + static_cast<std::size_t>(y) * stride_; }
+    const pixel* row(int y) const { return data() + static_cast<std::size_t>(y) * stride_; }
     pixel at(int x, int y) const { return row(y)[x]; }
+    // Every pixel, row after row, where the rows lie next to each other: none for a lent surface
+    // whose rows are further apart, which is read row by row.
     std::span<pixel> pixels() { return {data(), count()}; }
     std::span<const pixel> pixels() const { return {data(), count()}; }
 
 private:
     pixel* data() { return lent_ ? lent_.get() : own_.data(); }
     const pixel* data() const { return lent_ ? lent_.get() : own_.data(); }
-    std::size_t count() const { return width_ > 0 && height_ > 0 ? static_cast<std::size_t>(width_) * height_ : 0; }
+    std::size_t area() const { return width_ > 0 && height_ > 0 ? static_cast<std::size_t>(width_) * height_ : 0; }
+    std::size_t count() const { return stride_ == width_ ? area() : 0; }
 
     int width_ = 0;
     int height_ = 0;
+    int stride_ = 0;
     std::vector<pixel, pixel_allocator<pixel>> own_;
     std::shared_ptr<pixel> lent_;
 };

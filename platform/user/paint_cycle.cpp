@@ -90,7 +90,7 @@ std::set<HDC>& screen_dcs() { return the_state().screen_dcs; }
 // A context on the top-level surface of `w`, which the display may still be reading.
 HDC surface_dc(window* w, POINT origin, const gdi::region& area) {
     window* top = top_level_of(w);
-    if (display::backend* b = backend_of(top)) b->begin_drawing(backend_id(top));
+    if (display::backend* b = backend_of(top)) b->begin_drawing(backend_id(top), top->top_level->pixels);
     return gdi::create_surface_dc(top->top_level->pixels, origin, area);
 }
 

@@ -55,7 +55,7 @@ void draw_burst(display::backend& d, gdi::surface& pixels, const gdi::surface& b
     const RECT rows{0, band * band_rows % height, width, std::min(height, band * band_rows % height + band_rows)};
     gdi::surface expected = pixels;
     for (int frame = 1; frame <= frames; ++frame) {
-        d.begin_drawing(window);
+        d.begin_drawing(window, pixels);
         const gdi::pixel mask = static_cast<gdi::pixel>(frame) * 0x0F0F0Fu;
         for (LONG y = rows.top; y < rows.bottom; ++y)
             for (int x = 0; x < width; ++x) pixels.row(y)[x] = base.row(y)[x] ^ mask;
@@ -143,8 +143,8 @@ int main(int argc, char** argv) {
     d.create_window(window, traits);
     d.show_window(window, true);
     gdi::surface pixels = d.make_surface(window, width, height);
-    d.begin_drawing(window);
-    std::copy(shown.pixels().begin(), shown.pixels().end(), pixels.pixels().begin());
+    d.begin_drawing(window, pixels);
+    for (int y = 0; y < height; ++y) std::copy_n(shown.row(y), width, pixels.row(y));
     d.present(window, pixels, gdi::region(RECT{0, 0, width, height}));
     d.activate(window);
     int clicks = 0;

@@ -28,8 +28,8 @@ std::unique_ptr<shm_buffer> shm_buffer::make(wl_shm* shm, int width, int height)
         fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_SEAL);
         void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
         if (memory != MAP_FAILED) {
-            b->memory_ = memory;
-            b->bytes_ = bytes;
+            b->memory_ = std::shared_ptr<gdi::pixel>(static_cast<gdi::pixel*>(memory),
+                                                     [bytes](gdi::pixel* p) { munmap(p, bytes); });
             wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(bytes));
             b->buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, static_cast<std::int32_t>(stride),
                                                    WL_SHM_FORMAT_XRGB8888);
@@ -46,7 +46,14 @@ std::unique_ptr<shm_buffer> shm_buffer::make(wl_shm* shm, int width, int height)
 
 shm_buffer::~shm_buffer() {
     if (buffer_ != nullptr) wl_buffer_destroy(buffer_);
-    if (memory_ != nullptr) munmap(memory_, bytes_);
+}
+
+gdi::surface shm_buffer::lend(POINT at, int width, int height) const {
+    return gdi::surface(width, height, std::shared_ptr<gdi::pixel>(memory_, row(at.y) + at.x), width_);
+}
+
+bool shm_buffer::holds(const gdi::surface& s, POINT at) const {
+    return s.height() > 0 && s.stride() == width_ && s.row(0) == row(at.y) + at.x;
 }
 
 void shm_buffer::copy(const gdi::surface& from, const gdi::region& area, POINT to, SIZE padded) {
@@ -64,7 +71,8 @@ void shm_buffer::copy(const gdi::surface& from, const gdi::region& area, POINT t
         const LONG right = r.right == w ? padded_w : r.right; // with the padding beside the edge
         for (LONG y = r.top; y < r.bottom; ++y) {
             gdi::pixel* out = row(to.y + y) + to.x;
-            std::memcpy(out + r.left, from.row(y) + r.left, static_cast<std::size_t>(r.right - r.left) * 4);
+            if (from.row(y) != out)
+                std::memcpy(out + r.left, from.row(y) + r.left, static_cast<std::size_t>(r.right - r.left) * 4);
             // A side rounded up to the scale repeats the window's edge in its extra pixels.
             std::fill(out + r.right, out + right, out[r.right - 1]);
         }

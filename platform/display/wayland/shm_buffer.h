@@ -22,9 +22,15 @@ public:
     wl_buffer* get() const { return buffer_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    // Copies `area` of `from` (clipped to it) into the buffer with its origin at `to`. `padded`
-    // is the size `from` takes in the buffer (its sides rounded up to the output's scale): the
-    // extra pixels repeat the nearest edge pixels of `from`.
+    // A surface of `width` x `height` pixels drawn straight into the buffer from `at`; the memory
+    // stays for as long as the surface uses it, after the buffer is gone.
+    gdi::surface lend(POINT at, int width, int height) const;
+    // Whether `s` is the buffer's own memory from `at`, as lent.
+    bool holds(const gdi::surface& s, POINT at) const;
+    // Copies `area` of `from` (clipped to it) into the buffer with its origin at `to` (nothing to
+    // copy where `from` is the buffer's own memory there). `padded` is the size `from` takes in
+    // the buffer (its sides rounded up to the output's scale): the extra pixels repeat the
+    // nearest edge pixels of `from`.
     void copy(const gdi::surface& from, const gdi::region& area, POINT to, SIZE padded);
     // Copies `area` of `from`, a surface of the buffer's own size, to the same place.
     void copy_same_place(const gdi::surface& from, const gdi::region& area);
@@ -41,10 +47,9 @@ public:
 private:
     shm_buffer() = default;
     wl_buffer* buffer_ = nullptr;
-    void* memory_ = nullptr;
-    std::size_t bytes_ = 0;
+    std::shared_ptr<gdi::pixel> memory_; // unmapped when the last of the buffer and its lent surfaces goes
     int width_ = 0, height_ = 0;
-    gdi::pixel* row(int y) const { return static_cast<gdi::pixel*>(memory_) + static_cast<std::size_t>(y) * width_; }
+    gdi::pixel* row(int y) const { return memory_.get() + static_cast<std::size_t>(y) * width_; }
 };
 
 } // namespace display::wayland

@@ -1,6 +1,8 @@
 // A top-level window on the compositor: its xdg_toplevel role, the first configure, its own frame
 // where the compositor draws none, and its frames in two buffers that are reused as the
-// compositor lets go of them.
+// compositor lets go of them. The program draws straight into a buffer: the window's surface is
+// the client area of one, and moves to the other when the compositor still holds it as drawing
+// begins.
 #include "platform/display/wayland/compositor_values.h"
 #include "platform/display/wayland/wayland_state.h"
 
@@ -40,9 +42,10 @@ gdi::region frame_area(const frame_layout& f) {
     return r;
 }
 
-// Hands the newest frame to the compositor, with the damage since it last had one.
+// Hands the newest frame to the compositor, with the damage since it last had one; never one the
+// program is still drawing.
 void commit_newest(toplevel& w) {
-    if (!w.configured || w.newest < 0 || w.newest_committed) return;
+    if (!w.configured || w.newest < 0 || w.newest_committed || w.drawing) return;
     shm_buffer& b = *w.buffers[static_cast<std::size_t>(w.newest)];
     wl_surface_set_buffer_scale(w.surface, w.s->buffer_scale());
     if (w.viewport != nullptr) {
@@ -95,6 +98,11 @@ shm_buffer* writable_buffer(toplevel& w) {
     return w.buffers.back().get();
 }
 
+POINT client_origin(const toplevel& w) { return {w.layout.client.left, w.layout.client.top}; }
+SIZE client_size(const toplevel& w) {
+    return {w.layout.client.right - w.layout.client.left, w.layout.client.bottom - w.layout.client.top};
+}
+
 // Writes the frame into a buffer that owes it.
 void write_frame(toplevel& w, shm_buffer& b) {
     if (!w.framed || !b.frame_owed) return;
@@ -109,6 +117,18 @@ void draw_chrome(toplevel& w) {
     draw_frame(w.chrome, w.layout, w.chrome_state);
     for (auto& b : w.buffers) b->frame_owed = true;
     w.unshown.add(frame_area(w.layout));
+}
+
+// Lays the buffers out again for a program's surface of `width` x `height` pixels, when that or the
+// scale drawn at changed since.
+void fit_buffers(toplevel& w, int width, int height) {
+    if (width == w.width && height == w.height && w.laid_out_at == w.s->scale_120ths()) return;
+    w.laid_out_at = w.s->scale_120ths();
+    w.width = width;
+    w.height = height;
+    w.layout = layout_for(w, width, height);
+    draw_chrome(w);
+    w.unshown = gdi::region(RECT{0, 0, w.layout.width, w.layout.height});
 }
 
 // Starts drawing a frame of its own around a window whose buffers so far had none: the client
@@ -284,24 +304,48 @@ void hide_toplevel(toplevel& w) {
     w.newest_committed = false;
 }
 
-void present_frame(toplevel& w, const gdi::surface& pixels, const gdi::region& dirty) {
-    if (pixels.width() != w.width || pixels.height() != w.height || w.laid_out_at != w.s->scale_120ths()) {
-        w.laid_out_at = w.s->scale_120ths();
-        w.width = pixels.width();
-        w.height = pixels.height();
-        w.layout = layout_for(w, w.width, w.height);
-        draw_chrome(w);
-        w.unshown = gdi::region(RECT{0, 0, w.layout.width, w.layout.height});
+std::optional<gdi::surface> make_buffer_surface(toplevel& w, int width, int height) {
+    fit_buffers(w, width, height);
+    // A new buffer, black as a new surface is: the ones there may hold another surface's pixels.
+    w.buffers.clear();
+    w.newest = -1;
+    auto b = shm_buffer::make(w.s->shm, w.layout.width, w.layout.height);
+    if (!b) return std::nullopt;
+    gdi::surface pixels = b->lend(client_origin(w), width, height);
+    w.buffers.push_back(std::move(b)); // owing nothing: its pixels are the surface's
+    return pixels;
+}
+
+void begin_drawing(toplevel& w, gdi::surface& pixels) {
+    if (pixels.width() <= 0 || pixels.height() <= 0) return;
+    fit_buffers(w, pixels.width(), pixels.height());
+    shm_buffer* b = writable_buffer(w);
+    if (b == nullptr) return; // the program draws where it is, and the frame is copied
+    // Until the frame is presented, the compositor is given none of it.
+    w.drawing = true;
+    if (b->holds(pixels, client_origin(w))) {
+        b->owed.clear(); // what the surface has is the window's newest
+        return;
     }
+    // The compositor holds the buffer the surface is in (or it is not in one): drawing moves to a
+    // buffer nobody reads, which first gets what it lacks of the window's pixels.
+    b->copy(pixels, b->owed, client_origin(w), client_size(w));
+    b->owed.clear();
+    pixels = b->lend(client_origin(w), pixels.width(), pixels.height());
+}
+
+void present_frame(toplevel& w, const gdi::surface& pixels, const gdi::region& dirty) {
+    fit_buffers(w, pixels.width(), pixels.height());
+    w.drawing = false;
     shm_buffer* b = writable_buffer(w);
     if (b == nullptr) return; // no memory for a frame: the window shows its last one
     gdi::region area = dirty;
     area.intersect(RECT{0, 0, pixels.width(), pixels.height()});
     gdi::region write = b->owed;
     write.add(area);
-    const POINT origin{w.layout.client.left, w.layout.client.top};
-    b->copy(pixels, write, origin,
-            {w.layout.client.right - w.layout.client.left, w.layout.client.bottom - w.layout.client.top});
+    const POINT origin = client_origin(w);
+    // Drawn in the buffer itself, only the padding beside the edges is written.
+    b->copy(pixels, write, origin, client_size(w));
     b->owed.clear();
     write_frame(w, *b);
     for (auto& other : w.buffers)

@@ -45,6 +45,14 @@ public:
     void activate(window_id) override {}
     void set_cursor(window_id id, cursor_shape shape) override;
     void present(window_id id, const gdi::surface& pixels, const gdi::region& dirty) override;
+    gdi::surface make_surface(window_id id, int width, int height) override {
+        if (toplevel* w = s_->find_id(id))
+            if (auto in_buffer = make_buffer_surface(*w, width, height)) return std::move(*in_buffer);
+        return gdi::surface(width, height, 0);
+    }
+    void begin_drawing(window_id id, gdi::surface& pixels) override {
+        if (toplevel* w = s_->find_id(id)) wayland::begin_drawing(*w, pixels);
+    }
 
     clock::time_point now() const override { return clock::now(); }
     std::optional<event> wait_event(std::optional<clock::time_point> deadline) override;

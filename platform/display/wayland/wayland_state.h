@@ -80,6 +80,8 @@ struct toplevel {
     int width = 0, height = 0; // of the program's surface, in its pixels
     gdi::region unshown;       // changed in the newest buffer since the compositor last had one
     bool newest_committed = false;
+    // The program has begun drawing a frame in the newest buffer and not yet presented it.
+    bool drawing = false;
 
     // Where the compositor draws no frame, the window draws its own around the client area.
     bool framed = false;
@@ -151,6 +153,11 @@ void listen_to_surface(toplevel& w);
 void show_toplevel(toplevel& w);
 void hide_toplevel(toplevel& w);
 void present_frame(toplevel& w, const gdi::surface& pixels, const gdi::region& dirty);
+// The window's surface in a new buffer (nothing when there is no memory for one), and the program
+// about to draw in `pixels`: moved to a buffer the compositor does not hold, when it is in one it
+// holds or in none.
+std::optional<gdi::surface> make_buffer_surface(toplevel& w, int width, int height);
+void begin_drawing(toplevel& w, gdi::surface& pixels);
 void set_fixed_size(toplevel& w);
 // A frame the first configure held back for a new DPI, committed: the program is about to wait,
 // and the window did not draw again.

@@ -212,7 +212,7 @@ void presenter::settle() {
 
 bool presenter::in_place(const gdi::surface& pixels) const {
     return lent_ && image_ && pixels.width() == image_->width && pixels.height() == image_->height &&
-           static_cast<const void*>(pixels.pixels().data()) == static_cast<const void*>(image_->data);
+           static_cast<const void*>(pixels.row(0)) == static_cast<const void*>(image_->data);
 }
 
 void presenter::copy_in(const gdi::surface& pixels, const RECT& r) {

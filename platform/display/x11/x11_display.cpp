@@ -71,7 +71,7 @@ public:
             if (auto in_segment = w->pixels->make_surface(width, height)) return std::move(*in_segment);
         return gdi::surface(width, height, 0);
     }
-    void begin_drawing(window_id id) override {
+    void begin_drawing(window_id id, gdi::surface&) override {
         if (x11_window* w = s_.find_id(id)) w->pixels->begin_drawing();
     }
 
