@@ -57,6 +57,27 @@ TEST(LentSurface, DrawsIntoTheLentMemoryAndCopiesAreTheirOwn) {
     EXPECT_TRUE(memory->released);
 }
 
+// A lent surface whose rows lie further apart than its width (a window's client area inside a
+// buffer with a frame around it): drawing lands in its own rows and nowhere between them, and a
+// copy has the same pixels with its rows side by side.
+TEST(LentSurface, RowsFurtherApartThanTheWidthKeepTheGapsUntouched) {
+    constexpr int stride = 7, width = 4, height = 3, left = 2;
+    auto memory = std::make_shared<lent_memory>();
+    memory->pixels.assign(stride * height, 0xEEEEEE);
+    gdi::surface lent(width, height, std::shared_ptr<gdi::pixel>(lend(memory), memory->pixels.data() + left), stride);
+    fill(lent, {0, 0, width, height}, RGB(255, 0, 0));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < stride; ++x)
+            EXPECT_EQ(memory->pixels[y * stride + x], x >= left && x < left + width ? 0xFF0000u : 0xEEEEEEu)
+                << x << ", " << y;
+    EXPECT_TRUE(lent.pixels().empty()); // its pixels are not one run
+    const gdi::surface copy = lent;
+    EXPECT_EQ(copy.stride(), width);
+    EXPECT_EQ(copy.pixels().size(), std::size_t{width * height});
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) EXPECT_EQ(copy.at(x, y), 0xFF0000u);
+}
+
 // A surface is made black or in its fill colour whether its memory is the heap's, recycled from
 // pixels drawn before, or fresh pages, which come zeroed and are not written again.
 TEST(Surface, IsMadeInItsFillColourWhereverItsMemoryComesFrom) {
